@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/types/AnalysisTypes.h"
+
+#include <atomic>
+#include <functional>
+
+namespace qv {
+
+using ScanProgressCallback = std::function<void(const ScanProgress &)>;
+
+class ScannerEngine {
+public:
+    /// Walks `rootPath` into one record per folder with subtree totals and
+    /// structural fingerprints. Read-only: it lists directories and never
+    /// opens a file. `progress` may be empty and runs on the calling thread.
+    static ScanResult scan(const QString &rootPath, const AnalyzerSettings &settings,
+                           const std::atomic<bool> &cancel, const ScanProgressCallback &progress);
+};
+
+/// `lowerName` must already be lower-cased.
+bool isNoiseFileName(const QString &lowerName);
+
+} // namespace qv

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+/// The only code that talks to the operating system. Everything else is
+/// written against Qt and the standard library.
+namespace qv::platform {
+
+/// One entry of a directory listing.
+struct RawDirEntry {
+    QString name;
+    /// The listed path as passed, then "/", then `name` (never a doubled "/").
+    QString fullPath;
+    bool isDir = false;
+    /// A link (or other entry) that leads elsewhere; never followed.
+    bool isReparsePoint = false;
+    bool isHidden = false;
+    /// Always false from this listing.
+    bool treatAsFile = false;
+    /// 0 for a directory.
+    qint64 size = 0;
+    /// Last write time in ms since the epoch, UTC; 0 for times before 1970.
+    std::optional<qint64> modifiedMsecs;
+};
+
+/// File names are bytes and need not be valid UTF-8. Decoding keeps every
+/// byte that is not part of valid UTF-8 as the lone surrogate
+/// U+DC80 + (byte - 0x80), so `encodeFileName(decodeFileName(b)) == b` for
+/// any bytes. Every path handed back to the system goes through
+/// `encodeFileName`, never through QFile::encodeName.
+QString decodeFileName(const char *bytes, qsizetype length);
+QString decodeFileName(const QByteArray &bytes);
+QByteArray encodeFileName(const QString &name);
+/// True when `text` holds bytes that are not valid UTF-8 (see above).
+bool containsUndecodableBytes(const QString &text);
+
+/// Existence tests that reach paths longer than the system's path limit.
+bool pathExists(const QString &path);
+bool isDirectory(const QString &path);
+
+using DirEntryVisitor = std::function<void(RawDirEntry &&)>;
+
+/// Lists the direct entries of `path`, calling `visitor` for each one on the
+/// calling thread. False when the directory cannot be opened or `cancel` was
+/// seen (it is read before every entry); true otherwise, also when empty.
+bool enumerateDirectory(const QString &path, bool skipHidden, const std::atomic<bool> &cancel,
+                        const DirEntryVisitor &visitor);
+
+/// True when both paths lie on one volume, or when either cannot be examined.
+bool isSameVolume(const QString &pathA, const QString &pathB);
+
+/// Best effort; the priority is never lowered again.
+void raiseCurrentThreadPriority();
+
+/// Locale data-size text of the default locale, one decimal, IEC units.
+QString formatByteSize(qint64 bytes);
+
+struct HardwareProfile {
+    QString osName;
+    QString cpuArchitecture;
+    int logicalThreads = 1;
+    int performanceCores = 1;
+    QString cryptoBackend;
+    QString filesystemBackend;
+    QString uiIntegration;
+
+    QString summaryLine() const;
+};
+
+HardwareProfile hardwareProfile();
+
+} // namespace qv::platform

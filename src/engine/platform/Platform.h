@@ -42,6 +42,9 @@ bool containsUndecodableBytes(const QString &text);
 /// Existence tests that reach paths longer than the system's path limit.
 bool pathExists(const QString &path);
 bool isDirectory(const QString &path);
+/// The path with every link resolved (realpath); empty when it cannot be
+/// resolved.
+QString canonicalPath(const QString &path);
 
 using DirEntryVisitor = std::function<void(RawDirEntry &&)>;
 

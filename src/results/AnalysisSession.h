@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/types/AnalysisTypes.h"
+#include "results/ResultVocabulary.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace qv {
+
+/// The content of one session file: a complete analysis with its staged
+/// actions.
+struct AnalysisSession {
+    int version = 1;
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    AnalysisMode mode = AnalysisMode::dualVolume;
+    QString folderAPath;
+    /// Empty in single-volume mode.
+    QString folderBPath;
+    AnalyzerSettings settings;
+    bool includeIntraVolumeDuplicates = true;
+    std::optional<ScanSummary> summary;
+    QList<FolderMatch> matches;
+    /// In single-volume mode the one volume's folders.
+    QList<FolderNode> scannedNodesA;
+    QList<FolderNode> scannedNodesB;
+    /// Match id to decision.
+    QHash<QUuid, PlannedAction> plannedActions;
+
+    /// The indented UTF-8 JSON document.
+    QByteArray toJson() const;
+    /// Nothing when the bytes are not JSON or the root is not an object;
+    /// `error` (may be null) then gets the reason. Content never fails.
+    static std::optional<AnalysisSession> fromJson(const QByteArray &json, QString *error = nullptr);
+    static std::optional<AnalysisSession> loadFromFile(const QString &path, QString *error = nullptr);
+    /// Atomic: a failed save leaves any earlier file at `path` untouched.
+    bool saveToFile(const QString &path, QString *error = nullptr) const;
+};
+
+} // namespace qv

@@ -1,1 +1,107 @@
-// filled in by its owner
+#include "engine/Fingerprint.h"
+
+#include "engine/platform/Platform.h"
+#include "engine/platform/ReadOnlyFile.h"
+#include "engine/platform/Sha256Hasher.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+constexpr qint64 kSampleBytes = 8192;
+
+// A name is hashed as its original bytes. Backslash and line feed are
+// escaped so that no name can forge a line of its own; names without them
+// hash unchanged.
+void appendNameBytes(QByteArray &line, const QString &name)
+{
+    const QByteArray bytes = platform::encodeFileName(name);
+    if (!bytes.contains('\\') && !bytes.contains('\n')) {
+        line += bytes;
+        return;
+    }
+    for (const char c : bytes) {
+        if (c == '\\')
+            line += "\\\\";
+        else if (c == '\n')
+            line += "\\n";
+        else
+            line += c;
+    }
+}
+
+} // namespace
+
+QString computeStructuralFingerprint(const QList<FileItem> &files,
+                                     const QList<QPair<QString, QString>> &subfolders)
+{
+    if (files.isEmpty() && subfolders.isEmpty())
+        return QStringLiteral("empty-folder");
+
+    std::vector<const FileItem *> sortedFiles;
+    sortedFiles.reserve(size_t(files.size()));
+    for (const FileItem &file : files)
+        sortedFiles.push_back(&file);
+    std::sort(sortedFiles.begin(), sortedFiles.end(),
+              [](const FileItem *a, const FileItem *b) { return a->relativePath < b->relativePath; });
+
+    std::vector<const QPair<QString, QString> *> sortedFolders;
+    sortedFolders.reserve(size_t(subfolders.size()));
+    for (const auto &folder : subfolders)
+        sortedFolders.push_back(&folder);
+    std::sort(sortedFolders.begin(), sortedFolders.end(),
+              [](const auto *a, const auto *b) { return a->first < b->first; });
+
+    platform::Sha256Hasher hasher;
+    QByteArray line;
+    line.reserve(256);
+    for (const FileItem *file : sortedFiles) {
+        line.truncate(0);
+        line += "F:";
+        appendNameBytes(line, file->relativePath);
+        line += ':';
+        line += QByteArray::number(file->size);
+        line += '\n';
+        hasher.addData(line.constData(), line.size());
+    }
+    for (const auto *folder : sortedFolders) {
+        line.truncate(0);
+        line += "D:";
+        appendNameBytes(line, folder->first);
+        line += ':';
+        line += folder->second.toUtf8();
+        line += '\n';
+        hasher.addData(line.constData(), line.size());
+    }
+    return hasher.resultHex();
+}
+
+std::optional<QString> computeSampleHash(const QString &path, qint64 size)
+{
+    if (size <= 0)
+        return QStringLiteral("empty-file");
+
+    platform::ReadOnlyFile file(path);
+    if (!file.isOpen())
+        return std::nullopt;
+
+    platform::Sha256Hasher hasher;
+    const QByteArray prefix = QByteArray::number(size) + ':';
+    hasher.addData(prefix.constData(), prefix.size());
+
+    char buffer[kSampleBytes];
+    qint64 n = file.read(buffer, kSampleBytes);
+    if (n > 0)
+        hasher.addData(buffer, n);
+    if (size > 2 * kSampleBytes && file.seek(size - kSampleBytes)) {
+        n = file.read(buffer, kSampleBytes);
+        if (n > 0)
+            hasher.addData(buffer, n);
+    }
+    return hasher.resultHex();
+}
+
+} // namespace qv

@@ -1,1 +1,369 @@
-// filled in by its owner
+#include "engine/platform/Platform.h"
+#include "engine/platform/ReadOnlyFile.h"
+#include "engine/platform/Sha256Hasher.h"
+
+#include <QFile>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::platform {
+
+namespace {
+
+// A directory opened on a prefix of a path, with the rest of the path short
+// enough for the *at calls. Paths below the limit need no directory at all;
+// longer ones are opened in pieces, each below the limit, each relative to
+// the one opened before.
+class PathAnchor {
+public:
+    explicit PathAnchor(const QByteArray &path)
+        : m_rest(path)
+    {
+        if (path.size() < PATH_MAX)
+            return;
+        qsizetype offset = 0;
+        while (path.size() - offset >= PATH_MAX) {
+            const qsizetype cut = path.lastIndexOf('/', offset + PATH_MAX - 2);
+            if (cut <= offset) {
+                m_ok = false;
+                errno = ENAMETOOLONG;
+                return;
+            }
+            const QByteArray prefix(path.constData() + offset, cut - offset);
+            const int fd = ::openat(dirFd(), prefix.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+                m_ok = false;
+                return;
+            }
+            closeOwn();
+            m_fd = fd;
+            offset = cut;
+            while (offset < path.size() && path.at(offset) == '/')
+                ++offset;
+        }
+        m_rest = offset < path.size() ? path.mid(offset) : QByteArrayLiteral(".");
+    }
+    ~PathAnchor() { closeOwn(); }
+    PathAnchor(const PathAnchor &) = delete;
+    PathAnchor &operator=(const PathAnchor &) = delete;
+
+    bool ok() const { return m_ok; }
+    int dirFd() const { return m_fd >= 0 ? m_fd : AT_FDCWD; }
+    const char *rest() const { return m_rest.constData(); }
+
+private:
+    void closeOwn()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
+    QByteArray m_rest;
+    bool m_ok = true;
+};
+
+bool statPath(const QString &path, struct stat *st)
+{
+    const PathAnchor anchor(encodeFileName(path));
+    return anchor.ok() && ::fstatat(anchor.dirFd(), anchor.rest(), st, 0) == 0;
+}
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+qint64 msecsOrZero(const struct statx_timestamp &t)
+{
+    const qint64 ms = qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
+    return ms < 0 ? 0 : ms;
+}
+
+// Resolves every link and dot component one at a time, holding a directory
+// for the part resolved so far, so that no call sees the whole path. Used
+// where realpath gives up on the path's length.
+QByteArray resolveLongPath(const QByteArray &path)
+{
+    QList<QByteArray> pending; // components still to resolve, last one first
+    auto pushComponents = [&pending](const QByteArray &text) {
+        const QList<QByteArray> parts = text.split('/');
+        for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+            if (!parts.at(i).isEmpty() && parts.at(i) != ".")
+                pending.append(parts.at(i));
+        }
+    };
+    pushComponents(path);
+    if (!path.startsWith('/')) {
+        char *cwd = ::realpath(".", nullptr);
+        if (!cwd)
+            return {};
+        pushComponents(QByteArray(cwd));
+        ::free(cwd);
+    }
+
+    QByteArray resolved;
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int linksFollowed = 0;
+    auto reopen = [&fd](int next) {
+        ::close(fd);
+        fd = next;
+        return fd >= 0;
+    };
+    while (fd >= 0 && !pending.isEmpty()) {
+        const QByteArray name = pending.takeLast();
+        if (name == "..") {
+            if (!resolved.isEmpty()) {
+                resolved.truncate(resolved.lastIndexOf('/'));
+                if (!reopen(::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC)))
+                    return {};
+            }
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            break;
+        if (S_ISLNK(st.st_mode)) {
+            if (++linksFollowed > 40)
+                break;
+            QByteArray target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(fd, name.constData(), target.data(), target.size());
+            if (n <= 0 || n >= target.size())
+                break;
+            target.truncate(n);
+            pushComponents(target);
+            if (target.startsWith('/')) {
+                resolved.clear();
+                if (!reopen(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)))
+                    return {};
+            }
+            continue;
+        }
+        resolved += '/';
+        resolved += name;
+        if (!pending.isEmpty()
+            && !reopen(::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)))
+            return {};
+    }
+    const bool complete = fd >= 0 && pending.isEmpty();
+    if (fd >= 0)
+        ::close(fd);
+    if (!complete)
+        return {};
+    return resolved.isEmpty() ? QByteArrayLiteral("/") : resolved;
+}
+
+QString osPrettyName()
+{
+    for (const char *file : {"/etc/os-release", "/usr/lib/os-release"}) {
+        QFile release(QString::fromLatin1(file));
+        if (!release.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        while (!release.atEnd()) {
+            const QByteArray line = release.readLine().trimmed();
+            if (!line.startsWith("PRETTY_NAME="))
+                continue;
+            QByteArray value = line.mid(int(qstrlen("PRETTY_NAME=")));
+            if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\''))
+                && value.endsWith(value.at(0)))
+                value = value.mid(1, value.size() - 2);
+            if (!value.isEmpty())
+                return QString::fromUtf8(value);
+        }
+    }
+    return QSysInfo::prettyProductName();
+}
+
+} // namespace
+
+bool enumerateDirectory(const QString &path, bool skipHidden, const std::atomic<bool> &cancel,
+                        const DirEntryVisitor &visitor)
+{
+    if (cancel.load())
+        return false;
+    const PathAnchor anchor(encodeFileName(path));
+    if (!anchor.ok())
+        return false;
+    const int fd = ::openat(anchor.dirFd(), anchor.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+
+    const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    bool complete = true;
+    for (;;) {
+        if (cancel.load()) {
+            complete = false;
+            break;
+        }
+        errno = 0;
+        const dirent *raw = ::readdir(dir);
+        if (!raw) {
+            complete = errno == 0;
+            break;
+        }
+        const char *name = raw->d_name;
+        if (isDotOrDotDot(name))
+            continue;
+        const bool hidden = name[0] == '.';
+        if (hidden && skipHidden)
+            continue;
+
+        struct statx sx;
+        if (::statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_MTIME, &sx) != 0) {
+            // Gone since the directory was read: the listing simply no longer
+            // holds it. Anything else leaves the listing incomplete.
+            if (errno != ENOENT)
+                complete = false;
+            continue;
+        }
+        const mode_t type = sx.stx_mode & S_IFMT;
+        RawDirEntry entry;
+        entry.name = decodeFileName(name, qsizetype(std::strlen(name)));
+        entry.fullPath = prefix + entry.name;
+        entry.isDir = type == S_IFDIR;
+        entry.isReparsePoint = type == S_IFLNK;
+        entry.isHidden = hidden;
+        // FIFOs, sockets and devices count as empty files, so that nothing
+        // ever opens them.
+        entry.size = type == S_IFREG ? qint64(sx.stx_size) : 0;
+        entry.modifiedMsecs = msecsOrZero(sx.stx_mtime);
+        visitor(std::move(entry));
+    }
+    ::closedir(dir);
+    return complete;
+}
+
+bool pathExists(const QString &path)
+{
+    struct stat st;
+    return statPath(path, &st);
+}
+
+bool isDirectory(const QString &path)
+{
+    struct stat st;
+    return statPath(path, &st) && S_ISDIR(st.st_mode);
+}
+
+QString canonicalPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QByteArray native = encodeFileName(path);
+    if (native.size() < PATH_MAX) {
+        if (char *resolved = ::realpath(native.constData(), nullptr)) {
+            const QString result = decodeFileName(resolved, qsizetype(std::strlen(resolved)));
+            ::free(resolved);
+            return result;
+        }
+        if (errno != ENAMETOOLONG)
+            return {};
+    }
+    const QByteArray resolved = resolveLongPath(native);
+    return resolved.isEmpty() ? QString() : decodeFileName(resolved);
+}
+
+bool isSameVolume(const QString &pathA, const QString &pathB)
+{
+    struct stat a;
+    struct stat b;
+    if (!statPath(pathA, &a) || !statPath(pathB, &b))
+        return true;
+    return a.st_dev == b.st_dev;
+}
+
+void raiseCurrentThreadPriority()
+{
+    // One step above the thread's level, once per thread, so repeated scans
+    // on a pooled thread do not keep climbing. Unprivileged users usually may
+    // not do this at all; that is fine.
+    thread_local bool raised = false;
+    if (raised)
+        return;
+    raised = true;
+    const id_t self = id_t(::gettid());
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, self);
+    if (errno != 0)
+        return;
+    ::setpriority(PRIO_PROCESS, self, current - 1);
+}
+
+HardwareProfile hardwareProfile()
+{
+    HardwareProfile profile;
+    profile.osName = osPrettyName();
+    profile.cpuArchitecture = QSysInfo::currentCpuArchitecture();
+    profile.logicalThreads = qMax(1, int(std::thread::hardware_concurrency()));
+    profile.performanceCores = profile.logicalThreads;
+    profile.cryptoBackend = sha256BackendName();
+    profile.filesystemBackend = QStringLiteral("Linux getdents64 + statx");
+    profile.uiIntegration = QStringLiteral("Qt Palette & Desktop File Manager");
+    return profile;
+}
+
+ReadOnlyFile::ReadOnlyFile(const QString &path)
+{
+    const PathAnchor anchor(encodeFileName(path));
+    if (!anchor.ok())
+        return;
+    // Non-blocking so that a FIFO cannot stall the open; it is refused below.
+    const int fd = ::openat(anchor.dirFd(), anchor.rest(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    m_handle = fd;
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+    if (m_handle >= 0)
+        ::close(int(m_handle));
+}
+
+qint64 ReadOnlyFile::read(char *buffer, qint64 maxSize)
+{
+    if (m_handle < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < maxSize) {
+        const ssize_t n = ::read(int(m_handle), buffer + done, size_t(maxSize - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool ReadOnlyFile::seek(qint64 offset)
+{
+    return m_handle >= 0 && ::lseek(int(m_handle), off_t(offset), SEEK_SET) == off_t(offset);
+}
+
+} // namespace qv::platform

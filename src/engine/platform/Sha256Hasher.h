@@ -25,4 +25,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+/// Names the implementation the hashers use on this computer.
+QString sha256BackendName();
+
 } // namespace qv::platform

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <optional>
@@ -182,9 +181,15 @@ QString powerShellPath(const QString &path)
     } else {
         text = QDir::toNativeSeparators(text);
     }
-    static const QRegularExpression singleQuote(QStringLiteral("(['\u2018\u2019\u201A\u201B])"));
-    text.replace(singleQuote, QStringLiteral("\\1\\1"));
-    return text;
+    // PowerShell also takes the typographic single quotes as quotes.
+    QString quoted;
+    quoted.reserve(text.size());
+    for (const QChar c : std::as_const(text)) {
+        quoted += c;
+        if (c == QLatin1Char('\'') || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B))
+            quoted += c;
+    }
+    return quoted;
 }
 
 struct ScriptParts {
@@ -195,12 +200,12 @@ struct ScriptParts {
     qint64 reclaimedBytes = 0;
 };
 
-void addDeletion(ScriptParts &parts, const FolderNode &kept, const FolderNode &removed, const QString &comment,
-                 bool bash)
+void addDeletion(ScriptParts &parts, const FolderNode &removed, const QString &comment,
+                 const std::optional<QString> &reason, bool bash)
 {
     QStringList &lines = parts.deletionLines;
     lines << comment.arg(commentName(removed.name), removed.formattedTotalSize());
-    if (const auto reason = skipReason(kept, removed, bash)) {
+    if (reason) {
         lines << QStringLiteral("# Skipped: %1.").arg(*reason) << QString();
         return;
     }
@@ -218,11 +223,11 @@ void addDeletion(ScriptParts &parts, const FolderNode &kept, const FolderNode &r
 }
 
 void addSync(ScriptParts &parts, const FolderNode &from, const FolderNode &to, int uniqueFiles,
-             const QString &comment, bool bash)
+             const QString &comment, const std::optional<QString> &reason, bool bash)
 {
     QStringList &lines = parts.syncLines;
     lines << comment.arg(commentName(from.name), QString::number(uniqueFiles));
-    if (const auto reason = skipReason(from, to, bash)) {
+    if (reason) {
         lines << QStringLiteral("# Skipped: %1.").arg(*reason) << QString();
         return;
     }
@@ -262,22 +267,26 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
     const bool bash = format == ScriptFormat::bashRsync;
     ScriptParts parts;
     for (const FolderMatch &match : matches) {
-        switch (plannedActions.value(match.id, PlannedAction::noAction)) {
+        const PlannedAction action = plannedActions.value(match.id, PlannedAction::noAction);
+        if (action == PlannedAction::noAction)
+            continue;
+        const FolderNode &a = match.folderA;
+        const FolderNode &b = match.folderB;
+        const std::optional<QString> reason = skipReason(a, b, bash);
+        switch (action) {
         case PlannedAction::keepADeleteB:
-            addDeletion(parts, match.folderA, match.folderB,
-                        QStringLiteral("# Keep A, Delete redundant B: %1 (reclaims %2)"), bash);
+            addDeletion(parts, b, QStringLiteral("# Keep A, Delete redundant B: %1 (reclaims %2)"), reason, bash);
             break;
         case PlannedAction::keepBDeleteA:
-            addDeletion(parts, match.folderB, match.folderA,
-                        QStringLiteral("# Keep B, Delete redundant A: %1 (reclaims %2)"), bash);
+            addDeletion(parts, a, QStringLiteral("# Keep B, Delete redundant A: %1 (reclaims %2)"), reason, bash);
             break;
         case PlannedAction::syncAtoB:
-            addSync(parts, match.folderA, match.folderB, match.onlyInAFilesCount,
-                    QStringLiteral("# Update B from A: %1 (%2 unique files)"), bash);
+            addSync(parts, a, b, match.onlyInAFilesCount, QStringLiteral("# Update B from A: %1 (%2 unique files)"),
+                    reason, bash);
             break;
         case PlannedAction::syncBtoA:
-            addSync(parts, match.folderB, match.folderA, match.onlyInBFilesCount,
-                    QStringLiteral("# Update A from B: %1 (%2 unique files)"), bash);
+            addSync(parts, b, a, match.onlyInBFilesCount, QStringLiteral("# Update A from B: %1 (%2 unique files)"),
+                    reason, bash);
             break;
         case PlannedAction::noAction:
             break;

@@ -8,7 +8,11 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace qv::test {
 
@@ -104,6 +108,85 @@ QString cliPath()
 ProcessResult runCli(const QStringList &args, const QByteArray &input, const QString &workingDir)
 {
     return runProcess(cliPath(), args, input, workingDir);
+}
+
+namespace {
+
+// Opens the folder `path` (absolute, any length) one component at a time.
+int openFolderDeep(const QByteArray &path)
+{
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray &part : path.split('/')) {
+        if (part.isEmpty() || fd < 0)
+            continue;
+        const int next = ::openat(fd, part.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+} // namespace
+
+QString makeDeepFolders(const QString &root, const QString &segment, int minBytes)
+{
+    int fd = openFolderDeep(QFile::encodeName(root));
+    const QByteArray name = QFile::encodeName(segment);
+    QString path = root;
+    while (fd >= 0 && path.toUtf8().size() <= minBytes) {
+        if (::mkdirat(fd, name.constData(), 0755) != 0 && errno != EEXIST)
+            break;
+        const int next = ::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        path += QLatin1Char('/') + segment;
+    }
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return path.toUtf8().size() > minBytes ? path : QString();
+}
+
+bool writeDeepFile(const QString &path, qint64 size, char fill)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const qsizetype slash = native.lastIndexOf('/');
+    const int dir = openFolderDeep(native.left(slash));
+    if (dir < 0)
+        return false;
+    const int fd = ::openat(dir, native.mid(slash + 1).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::close(dir);
+    if (fd < 0)
+        return false;
+    const QByteArray data(size, fill);
+    const bool ok = ::write(fd, data.constData(), data.size()) == data.size();
+    ::close(fd);
+    return ok;
+}
+
+bool removeDeepTree(const QString &path)
+{
+    return runProcess(QStringLiteral("rm"), {QStringLiteral("-rf"), path}).exitCode == 0;
+}
+
+bool runWithUnprivilegedFileAccess(const std::function<void()> &work)
+{
+    bool ran = false;
+    std::thread thread([&] {
+        if (::geteuid() == 0) {
+            // The file-system ids are per thread; leaving 0 also drops the
+            // capability to read past permissions.
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+            if (::setfsuid(-1) != 65534 || ::setfsgid(-1) != 65534)
+                return;
+        }
+        work();
+        ran = true;
+    });
+    thread.join();
+    return ran;
 }
 
 } // namespace qv::test

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qv::test {
 
 /// Pins the default locale, so byte-size texts do not depend on the machine.
@@ -42,5 +44,22 @@ ProcessResult runCli(const QStringList &args, const QByteArray &input = {},
                      const QString &workingDir = {});
 
 QString cliPath();
+
+/// Nests folders named `segment` below `root` until the deepest path is longer
+/// than `minBytes` (beyond the system's path limit if asked) and returns that
+/// path, or an empty text on failure. Works by descending with openat.
+QString makeDeepFolders(const QString &root, const QString &segment, int minBytes);
+
+/// Writes `size` bytes of `fill` at a path of any length; the folders must exist.
+bool writeDeepFile(const QString &path, qint64 size, char fill = 'x');
+
+/// Removes a tree of any depth (QDir cannot remove beyond the path limit).
+bool removeDeepTree(const QString &path);
+
+/// Runs `work` on a thread whose file-system identity is an unprivileged
+/// user (uid and gid 65534), so permission tests mean something when the
+/// suite runs as root. Runs it on a plain thread when not root. False when
+/// that identity cannot be taken; `work` has not run then.
+bool runWithUnprivilegedFileAccess(const std::function<void()> &work);
 
 } // namespace qv::test

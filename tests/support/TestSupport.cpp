@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
@@ -187,6 +188,43 @@ bool runWithUnprivilegedFileAccess(const std::function<void()> &work)
     });
     thread.join();
     return ran;
+}
+
+QJsonObject cliJsonLine(const ProcessResult &result)
+{
+    if (!result.out.endsWith('\n') || result.out.count('\n') != 1)
+        return {};
+    const QByteArray line = result.out.chopped(1);
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject() || document.toJson(QJsonDocument::Compact) != line)
+        return {};
+    return document.object();
+}
+
+ProcessResult runCliUnprivileged(const QStringList &args, const QString &workingDir)
+{
+    if (::geteuid() != 0)
+        return runCli(args, {}, workingDir);
+    const QStringList dropped{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), cliPath()};
+    return runProcess(QStringLiteral("setpriv"), dropped + args, {}, workingDir);
+}
+
+QJsonObject mcpToolCall(const QString &tool, const QJsonObject &arguments)
+{
+    const QJsonObject request{
+        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+        {QStringLiteral("id"), 1},
+        {QStringLiteral("method"), QStringLiteral("tools/call")},
+        {QStringLiteral("params"),
+         QJsonObject{{QStringLiteral("name"), tool}, {QStringLiteral("arguments"), arguments}}},
+    };
+    const ProcessResult result = runCli({QStringLiteral("mcp")},
+                                        QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    const QJsonObject answer = cliJsonLine(result);
+    if (result.exitCode != 0 || answer.value(QStringLiteral("id")).toInt() != 1)
+        return {};
+    return answer.value(QStringLiteral("result")).toObject();
 }
 
 } // namespace qv::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,19 @@ ProcessResult runCli(const QStringList &args, const QByteArray &input = {},
                      const QString &workingDir = {});
 
 QString cliPath();
+
+/// The one JSON object that an `agent` invocation printed: stdout must be
+/// exactly one compact line. Empty when it is not.
+QJsonObject cliJsonLine(const ProcessResult &result);
+
+/// Runs quorvel-cli as the unprivileged user "nobody" when the tests run as
+/// root, so that permission bits apply; directly otherwise. The binary and
+/// the files it is given must be reachable by that user.
+ProcessResult runCliUnprivileged(const QStringList &args, const QString &workingDir = {});
+
+/// Sends one MCP tools/call to `quorvel-cli mcp` and returns the "result"
+/// member of its answer (empty when the answer is not one JSON-RPC line).
+QJsonObject mcpToolCall(const QString &tool, const QJsonObject &arguments);
 
 /// Nests folders named `segment` below `root` until the deepest path is longer
 /// than `minBytes` (beyond the system's path limit if asked) and returns that

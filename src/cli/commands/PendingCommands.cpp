@@ -23,9 +23,5 @@ CommandDescriptor pendingCommand(const QString &name)
 
 CommandDescriptor scanSingleCommand() { return pendingCommand(QStringLiteral("scan_single")); }
 CommandDescriptor scanCompareCommand() { return pendingCommand(QStringLiteral("scan_compare")); }
-CommandDescriptor sessionInspectCommand() { return pendingCommand(QStringLiteral("session_inspect")); }
-CommandDescriptor reportExportCommand() { return pendingCommand(QStringLiteral("report_export")); }
-CommandDescriptor planScriptCommand() { return pendingCommand(QStringLiteral("plan_script")); }
-CommandDescriptor sessionDeleteCommand() { return pendingCommand(QStringLiteral("session_delete")); }
 
 } // namespace qv::agent

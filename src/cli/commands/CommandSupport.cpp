@@ -1,0 +1,106 @@
+#include "cli/commands/CommandSupport.h"
+
+#include "cli/Schemas.h"
+#include "engine/platform/Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <atomic>
+
+namespace qv::agent {
+
+QString absoluteDirectoryPath(const QString &text)
+{
+    return QDir(text).absolutePath();
+}
+
+bool canListDirectory(const QString &path)
+{
+    // Stop the listing at its first entry: only whether it opens matters.
+    std::atomic<bool> stop{false};
+    bool sawEntry = false;
+    const bool listed = platform::enumerateDirectory(path, false, stop, [&](platform::RawDirEntry &&) {
+        sawEntry = true;
+        stop = true;
+    });
+    return listed || sawEntry;
+}
+
+QJsonObject typedOutputSchema(const QList<QPair<QString, QString>> &properties)
+{
+    QJsonObject schemaProperties;
+    QStringList required;
+    for (const auto &[name, type] : properties) {
+        schemaProperties.insert(name, QJsonObject{{QStringLiteral("type"), type}});
+        required.append(name);
+    }
+    return objectSchema(schemaProperties, required, true);
+}
+
+CommandResult paginationFailure(const PageRequest &page)
+{
+    return CommandResult::failure(2, QStringLiteral("INVALID_PAGINATION"), page.error,
+                                  QStringLiteral("Use positive --limit and non-negative integer --cursor."));
+}
+
+std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
+                                                   CommandResult *failure)
+{
+    if (!QFileInfo::exists(sessionPath)) {
+        *failure = CommandResult::failure(
+            4, QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: %1").arg(sessionPath),
+            withHints ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.") : QString());
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<AnalysisSession> session = AnalysisSession::loadFromFile(sessionPath, &error);
+    if (!session) {
+        *failure = CommandResult::failure(
+            2, QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: %1").arg(error),
+            withHints ? QStringLiteral("Verify the file is a valid Quorvel JSON session.") : QString());
+    }
+    return session;
+}
+
+std::optional<CommandResult> sessionOverwriteFailure(const QString &outputPath, const QString &sessionPath)
+{
+    const QString target = platform::canonicalPath(outputPath);
+    if (target.isEmpty() || target != platform::canonicalPath(sessionPath))
+        return std::nullopt;
+    return CommandResult::failure(2, QStringLiteral("UNSAFE_TARGET"),
+                                  QStringLiteral("Refusing to overwrite the session file: %1").arg(outputPath));
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // A folder that cannot be made shows up as the open failure below.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+
+    QSaveFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                    && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes,
+                          bool dryRun, const QString &failurePrefix)
+{
+    if (dryRun) {
+        data.insert(QStringLiteral("bytes_written"), 0);
+        data.insert(QStringLiteral("would_write_bytes"), qint64(bytes.size()));
+        return CommandResult::success(data);
+    }
+    QString error;
+    if (!writeFileAtomically(outputPath, bytes, &error))
+        return CommandResult::failure(1, QStringLiteral("WRITE_FAILED"), failurePrefix.arg(error));
+    data.insert(QStringLiteral("bytes_written"), qint64(bytes.size()));
+    return CommandResult::success(data);
+}
+
+} // namespace qv::agent

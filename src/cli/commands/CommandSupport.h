@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cli/AgentJson.h"
+#include "cli/CommandTypes.h"
+#include "results/AnalysisSession.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+// Pieces shared by the built-in commands.
+namespace qv::agent {
+
+/// The cleaned absolute form of a directory argument ('/' separators, no "."
+/// or ".." parts); a relative text is resolved against the current directory
+/// and an empty text is the current directory.
+QString absoluteDirectoryPath(const QString &text);
+
+/// True when the directory's own listing can be opened. A root that cannot be
+/// listed would otherwise scan as an empty folder and report success.
+bool canListDirectory(const QString &path);
+
+/// The output schema of a writing command: one {"type": ...} property per
+/// (name, type) pair, all required in the order given, further members
+/// allowed (the dry-run keys).
+QJsonObject typedOutputSchema(const QList<QPair<QString, QString>> &properties);
+
+/// The "INVALID_PAGINATION" failure of a request whose `ok` is false.
+CommandResult paginationFailure(const PageRequest &page);
+
+/// Loads the session at `sessionPath` (used as passed). On failure `failure`
+/// gets "SESSION_NOT_FOUND" or "INVALID_SESSION"; `withHints` adds the hints
+/// that `session_inspect` gives.
+std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
+                                                   CommandResult *failure);
+
+/// "UNSAFE_TARGET" when `outputPath` names the session file itself, under any
+/// spelling or through a symbolic link; nothing otherwise.
+std::optional<CommandResult> sessionOverwriteFailure(const QString &outputPath,
+                                                     const QString &sessionPath);
+
+/// Writes `bytes` to `path` through a temporary file that replaces the target
+/// only when everything was written, making missing parent folders first. On
+/// failure `error` (may be null) gets the reason and an earlier file at
+/// `path` is left as it was.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+/// Ends a writing command: a dry run reports "would_write_bytes" and writes
+/// nothing; otherwise the bytes are written and counted in "bytes_written".
+/// A failed write gives "WRITE_FAILED" with `failurePrefix` before the reason.
+CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes,
+                          bool dryRun, const QString &failurePrefix);
+
+} // namespace qv::agent

@@ -1,1 +1,788 @@
-// filled in by its owner
+#include "engine/ComparisonEngine.h"
+
+#include "engine/platform/Platform.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+// Caps that keep every stage bounded on trees of hundreds of thousands of
+// folders; reaching one is silent.
+constexpr qsizetype kExactPartnersPerGroup = 20;
+constexpr qsizetype kMaxExactCandidates = 30000;
+constexpr qsizetype kMaxNameBucket = 20;
+constexpr double kFileCountRatioFactor = 0.3;
+constexpr qsizetype kMaxSimilarityCandidates = 25000;
+constexpr int kSampledKeysPerFolder = 40;
+constexpr int kMaxFoldersPerKey = 15;
+constexpr qsizetype kMaxVotePairs = 50000;
+constexpr double kVoteShareFactor = 0.5;
+
+struct CandidatePair {
+    const FolderNode *first = nullptr;
+    const FolderNode *second = nullptr;
+};
+
+using Folders = QList<const FolderNode *>;
+using IdPair = std::pair<QUuid, QUuid>;
+using IdMap = QHash<QUuid, const FolderNode *>;
+
+bool isCancelled(const std::atomic<bool> *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+int depthOf(const QString &relativePath)
+{
+    return relativePath.isEmpty() ? 0 : int(relativePath.count(QLatin1Char('/'))) + 1;
+}
+
+// True when one path is the other or lies below it; the empty path is the
+// root and holds every other.
+bool isSameOrNested(const QString &x, const QString &y)
+{
+    if (x.isEmpty() || y.isEmpty() || x == y)
+        return true;
+    const QString &shorter = x.size() < y.size() ? x : y;
+    const QString &longer = x.size() < y.size() ? y : x;
+    return longer.startsWith(shorter) && longer.at(shorter.size()) == QLatin1Char('/');
+}
+
+Folders candidatesOf(const QList<FolderNode> &folders, const AnalyzerSettings &settings,
+                     bool skipRoot)
+{
+    Folders candidates;
+    candidates.reserve(folders.size());
+    for (const FolderNode &folder : folders) {
+        if (skipRoot && folder.relativePathFromRoot.isEmpty())
+            continue;
+        if (folder.totalFilesCount >= settings.minFilesThreshold
+            && folder.totalByteSize >= settings.minSizeBytesThreshold)
+            candidates.append(&folder);
+    }
+    return candidates;
+}
+
+QHash<QString, Folders> indexByFingerprint(const Folders &folders)
+{
+    QHash<QString, Folders> index;
+    index.reserve(folders.size());
+    for (const FolderNode *folder : folders)
+        index[folder->structuralFingerprint].append(folder);
+    return index;
+}
+
+QHash<QString, Folders> indexByLowerName(const Folders &folders)
+{
+    QHash<QString, Folders> index;
+    index.reserve(folders.size());
+    for (const FolderNode *folder : folders)
+        index[folder->name.toLower()].append(folder);
+    return index;
+}
+
+Folders withoutMatched(const Folders &candidates, const QSet<const FolderNode *> &matched)
+{
+    Folders unmatched;
+    unmatched.reserve(candidates.size() - std::min(candidates.size(), matched.size()));
+    for (const FolderNode *folder : candidates) {
+        if (!matched.contains(folder))
+            unmatched.append(folder);
+    }
+    return unmatched;
+}
+
+IdMap idMapOf(const Folders &folders)
+{
+    IdMap ids;
+    ids.reserve(folders.size());
+    for (const FolderNode *folder : folders)
+        ids.insert(folder->id, folder);
+    return ids;
+}
+
+bool passesFileCountRatio(const FolderNode &x, const FolderNode &y, double threshold)
+{
+    const int low = std::min(x.totalFilesCount, y.totalFilesCount);
+    const int high = std::max(x.totalFilesCount, y.totalFilesCount);
+    return high > 0 && double(low) / double(high) >= threshold * kFileCountRatioFactor;
+}
+
+// The folder with fewer files goes first; on equal counts the order stays.
+CandidatePair withFewerFilesFirst(const FolderNode *x, const FolderNode *y)
+{
+    return y->totalFilesCount < x->totalFilesCount ? CandidatePair{y, x} : CandidatePair{x, y};
+}
+
+template<typename Visit>
+void forEachSampledKey(const FolderNode &folder, Visit &&visit)
+{
+    int taken = 0;
+    for (auto it = folder.descendantFiles.keyBegin();
+         it != folder.descendantFiles.keyEnd() && taken < kSampledKeysPerFolder; ++it, ++taken)
+        visit(*it);
+}
+
+// Sampled file keys to positions in `indexed`, leaving out keys shared by
+// too many folders to say anything.
+QHash<QString, QList<int>> buildFileIndex(const Folders &indexed)
+{
+    QHash<QString, int> keyCounts;
+    for (const FolderNode *folder : indexed)
+        forEachSampledKey(*folder, [&keyCounts](const QString &key) { ++keyCounts[key]; });
+    QHash<QString, QList<int>> index;
+    for (int position = 0; position < indexed.size(); ++position) {
+        forEachSampledKey(*indexed.at(position), [&](const QString &key) {
+            if (keyCounts.value(key) <= kMaxFoldersPerKey)
+                index[key].append(position);
+        });
+    }
+    return index;
+}
+
+// Appends `pair` unless the same id pair was offered before.
+void offerCandidate(const CandidatePair &pair, QSet<IdPair> &seen, QList<CandidatePair> &candidates)
+{
+    const IdPair key{pair.first->id, pair.second->id};
+    if (seen.contains(key))
+        return;
+    seen.insert(key);
+    candidates.append(pair);
+}
+
+// Accepts voted pairs whose shared keys are a large enough share of the
+// smaller folder. `orient` puts the folder with fewer files first.
+void selectVotedPairs(const QHash<IdPair, int> &votes, const IdMap &firstIds,
+                      const IdMap &secondIds, double threshold, bool orient,
+                      QSet<IdPair> &seen, QList<CandidatePair> &candidates)
+{
+    for (auto it = votes.cbegin(); it != votes.cend(); ++it) {
+        if (candidates.size() >= kMaxSimilarityCandidates)
+            break;
+        const FolderNode *first = firstIds.value(it.key().first);
+        const FolderNode *second = secondIds.value(it.key().second);
+        if (!first || !second)
+            continue;
+        const double smaller = double(std::min(first->totalFilesCount, second->totalFilesCount));
+        if (smaller <= 0 || double(it.value()) / smaller < threshold * kVoteShareFactor)
+            continue;
+        offerCandidate(orient ? withFewerFilesFirst(first, second) : CandidatePair{first, second},
+                       seen, candidates);
+    }
+}
+
+bool exactPairOrder(const CandidatePair &x, const CandidatePair &y)
+{
+    const int depthX = depthOf(x.first->relativePathFromRoot);
+    const int depthY = depthOf(y.first->relativePathFromRoot);
+    if (depthX != depthY)
+        return depthX < depthY;
+    return x.first->totalFilesCount > y.first->totalFilesCount;
+}
+
+bool similarityPairOrder(const CandidatePair &x, const CandidatePair &y)
+{
+    return qint64(x.first->totalFilesCount) + x.second->totalFilesCount
+           > qint64(y.first->totalFilesCount) + y.second->totalFilesCount;
+}
+
+int categoryPlace(MatchCategory category)
+{
+    switch (category) {
+    case MatchCategory::exactDuplicate:
+    case MatchCategory::sourceBIsSuperset:
+    case MatchCategory::sourceAIsSuperset:
+        return int(category);
+    default:
+        return 3;
+    }
+}
+
+bool matchOrder(const FolderMatch &x, const FolderMatch &y)
+{
+    const int placeX = categoryPlace(x.category);
+    const int placeY = categoryPlace(y.category);
+    if (placeX != placeY)
+        return placeX < placeY;
+    return x.folderA.totalByteSize + x.folderB.totalByteSize
+           > y.folderA.totalByteSize + y.folderB.totalByteSize;
+}
+
+void sortMatches(QList<FolderMatch> &matches)
+{
+    std::sort(matches.begin(), matches.end(), matchOrder);
+}
+
+// Folder count, and the file and byte totals of the list's root.
+void describeSide(const QList<FolderNode> &folders, int &foldersScanned, int &filesScanned,
+                  qint64 &bytesScanned)
+{
+    foldersScanned = int(folders.size());
+    for (const FolderNode &folder : folders) {
+        if (folder.relativePathFromRoot.isEmpty()) {
+            filesScanned = folder.totalFilesCount;
+            bytesScanned = folder.totalByteSize;
+            return;
+        }
+    }
+}
+
+void addMatchTotals(ScanSummary &summary, const QList<FolderMatch> &matches)
+{
+    for (const FolderMatch &match : matches) {
+        switch (match.category) {
+        case MatchCategory::exactDuplicate:
+            ++summary.exactDuplicatesCount;
+            summary.potentialReclaimableBytes += match.folderB.totalByteSize;
+            break;
+        case MatchCategory::sourceBIsSuperset:
+            ++summary.sourceBSupersetCount;
+            summary.potentialReclaimableBytes += match.commonByteSize;
+            break;
+        case MatchCategory::sourceAIsSuperset:
+            ++summary.sourceASupersetCount;
+            summary.potentialReclaimableBytes += match.commonByteSize;
+            break;
+        case MatchCategory::diverged:
+            ++summary.divergedCount;
+            break;
+        }
+    }
+}
+
+// The place of a list's root on disk, derived from any of its folders.
+QString rootPathOf(const QList<FolderNode> &folders)
+{
+    if (folders.isEmpty())
+        return {};
+    const FolderNode &folder = folders.constFirst();
+    const QString &rel = folder.relativePathFromRoot;
+    if (rel.isEmpty())
+        return folder.path;
+    if (!folder.path.endsWith(QLatin1Char('/') + rel))
+        return {};
+    const QString root = folder.path.chopped(rel.size() + 1);
+    return root.isEmpty() ? QStringLiteral("/") : root;
+}
+
+// Source A and Source B may be one folder, or one may lie inside the other
+// (also through a link). "Delete B" on a pair whose folders are one folder,
+// or nested, would delete A's files too, so such pairs are never made. The
+// roots are resolved once; folders below a root are real folders (the scan
+// follows no links), so their relative paths give their places.
+class OverlapGuard {
+public:
+    OverlapGuard(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB)
+    {
+        const QString rootA = resolvedRoot(foldersA);
+        const QString rootB = resolvedRoot(foldersB);
+        if (rootA.isEmpty() || rootB.isEmpty())
+            return;
+        if (rootA == rootB) {
+            m_relation = Relation::same;
+        } else if (const QString below = pathBelow(rootA, rootB); !below.isEmpty()) {
+            m_relation = Relation::bInsideA;
+            m_offset = below;
+        } else if (const QString above = pathBelow(rootB, rootA); !above.isEmpty()) {
+            m_relation = Relation::aInsideB;
+            m_offset = above;
+        }
+    }
+
+    bool overlaps(const FolderNode &a, const FolderNode &b) const
+    {
+        switch (m_relation) {
+        case Relation::apart:
+            return false;
+        case Relation::same:
+            return isSameOrNested(a.relativePathFromRoot, b.relativePathFromRoot);
+        case Relation::bInsideA:
+            return isSameOrNested(a.relativePathFromRoot, placed(b.relativePathFromRoot));
+        case Relation::aInsideB:
+            return isSameOrNested(placed(a.relativePathFromRoot), b.relativePathFromRoot);
+        }
+        return false;
+    }
+
+private:
+    enum class Relation { apart, same, bInsideA, aInsideB };
+
+    static QString resolvedRoot(const QList<FolderNode> &folders)
+    {
+        const QString root = rootPathOf(folders);
+        if (root.isEmpty())
+            return {};
+        const QString resolved = platform::canonicalPath(root);
+        // A root that is gone (a session from elsewhere) keeps its recorded place.
+        return resolved.isEmpty() ? root : resolved;
+    }
+
+    // The path of `inner` relative to `outer`, empty unless strictly inside.
+    static QString pathBelow(const QString &outer, const QString &inner)
+    {
+        const QString prefix = outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/');
+        if (inner.size() <= prefix.size() || !inner.startsWith(prefix))
+            return {};
+        return inner.mid(prefix.size());
+    }
+
+    QString placed(const QString &innerRelative) const
+    {
+        return innerRelative.isEmpty() ? m_offset : m_offset + QLatin1Char('/') + innerRelative;
+    }
+
+    Relation m_relation = Relation::apart;
+    QString m_offset;
+};
+
+void recordPartners(MatchedPartners &partners, const CandidatePair &pair, bool bothDirections)
+{
+    partners[pair.first->relativePathFromRoot].insert(pair.second->relativePathFromRoot);
+    if (bothDirections)
+        partners[pair.second->relativePathFromRoot].insert(pair.first->relativePathFromRoot);
+}
+
+bool isCovered(const CandidatePair &pair, const MatchedPartners &partners, bool eitherDirection)
+{
+    const QString &relFirst = pair.first->relativePathFromRoot;
+    const QString &relSecond = pair.second->relativePathFromRoot;
+    return ComparisonEngine::isCoveredByMatchedAncestor(relFirst, relSecond, partners)
+           || (eitherDirection
+               && ComparisonEngine::isCoveredByMatchedAncestor(relSecond, relFirst, partners));
+}
+
+} // namespace
+
+// Loaded file sets of one walk, kept only for folders that the walk will
+// load again, within a bound on the number of cached file records.
+class ComparisonEngine::LoadedFilesMemo {
+public:
+    LoadedFilesMemo(const ComparisonEngine &engine, int limit)
+        : m_engine(engine)
+        , m_limit(limit)
+    {
+    }
+
+    void expectUse(const FolderNode *folder) { ++m_remainingUses[folder]; }
+
+    LoadedFiles load(const FolderNode *folder)
+    {
+        const auto cached = m_cache.constFind(folder);
+        if (cached != m_cache.cend())
+            return *cached;
+        LoadedFiles loaded = m_engine.loadFilesIfNeeded(*folder, m_limit);
+        // Recorded direct files come as a shared copy anyway; only disk walks are worth keeping.
+        if (folder->subfolderCount != 0 && m_remainingUses.value(folder) > 1
+            && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
+            m_cachedFiles += loaded.files.size();
+            m_cache.insert(folder, loaded);
+        }
+        return loaded;
+    }
+
+    /// One use of `folder` is over.
+    void release(const FolderNode *folder)
+    {
+        const auto it = m_remainingUses.find(folder);
+        if (it == m_remainingUses.end())
+            return;
+        if (--it.value() <= 0) {
+            m_remainingUses.erase(it);
+            drop(folder);
+        }
+    }
+
+    /// `folder` is not loaded again in this walk.
+    void forget(const FolderNode *folder)
+    {
+        m_remainingUses.remove(folder);
+        drop(folder);
+    }
+
+private:
+    static constexpr qsizetype kMaxCachedFiles = 200000;
+
+    void drop(const FolderNode *folder)
+    {
+        const auto it = m_cache.find(folder);
+        if (it == m_cache.end())
+            return;
+        m_cachedFiles -= it->files.size();
+        m_cache.erase(it);
+    }
+
+    const ComparisonEngine &m_engine;
+    const int m_limit;
+    QHash<const FolderNode *, int> m_remainingUses;
+    QHash<const FolderNode *, LoadedFiles> m_cache;
+    qsizetype m_cachedFiles = 0;
+};
+
+// The matches, partners and walks of one stage call. The cross-volume form
+// has one matched set per side and records partners from A to B; the
+// internal form passes its one set for both sides and records both ways.
+class ComparisonEngine::StageRun {
+public:
+    StageRun(const ComparisonEngine &engine, MatchScope scope, const std::atomic<bool> *cancel)
+        : m_engine(engine)
+        , m_scope(scope)
+        , m_internal(scope != MatchScope::crossVolume)
+        , m_cancel(cancel)
+    {
+    }
+
+    QList<FolderMatch> matches;
+    MatchedPartners partners;
+
+    // Shallowest pairs first, so a matched tree covers the pairs below it.
+    void walkExact(const QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
+                   QSet<const FolderNode *> &matchedSecond)
+    {
+        LoadedFilesMemo memo(m_engine, exactListedFiles);
+        for (const CandidatePair &pair : pairs)
+            memo.expectUse(pair.first);
+        for (const CandidatePair &pair : pairs) {
+            if (isCancelled(m_cancel))
+                break;
+            if (!(matchedFirst.contains(pair.first) && matchedSecond.contains(pair.second))
+                && !isCovered(pair, partners, m_internal)) {
+                matches.append(m_engine.exactMatchFrom(*pair.first, *pair.second, m_scope,
+                                                       memo.load(pair.first).files));
+                matchedFirst.insert(pair.first);
+                matchedSecond.insert(pair.second);
+                recordPartners(partners, pair, m_internal);
+            }
+            memo.release(pair.first);
+        }
+    }
+
+    // Largest pairs first; a folder takes part in one similarity match at most.
+    void walkSimilar(const QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
+                     QSet<const FolderNode *> &matchedSecond)
+    {
+        LoadedFilesMemo memo(m_engine, evaluatedFileLimit);
+        for (const CandidatePair &pair : pairs) {
+            memo.expectUse(pair.first);
+            memo.expectUse(pair.second);
+        }
+        for (const CandidatePair &candidate : pairs) {
+            if (isCancelled(m_cancel))
+                break;
+            const CandidatePair pair = m_internal ? withFewerFilesFirst(candidate.first, candidate.second)
+                                                  : candidate;
+            if (!matchedFirst.contains(pair.first) && !matchedSecond.contains(pair.second)
+                && !isCovered(pair, partners, m_internal)) {
+                std::optional<FolderMatch> match = m_engine.evaluateLoaded(
+                    *pair.first, *pair.second, m_scope, memo.load(pair.first), memo.load(pair.second));
+                if (match) {
+                    matches.append(std::move(*match));
+                    matchedFirst.insert(pair.first);
+                    matchedSecond.insert(pair.second);
+                    recordPartners(partners, pair, m_internal);
+                    memo.forget(pair.first);
+                    memo.forget(pair.second);
+                }
+            }
+            memo.release(pair.first);
+            memo.release(pair.second);
+        }
+    }
+
+private:
+    const ComparisonEngine &m_engine;
+    const MatchScope m_scope;
+    const bool m_internal;
+    const std::atomic<bool> *m_cancel;
+};
+
+ComparisonEngine::ComparisonEngine(const AnalyzerSettings &settings)
+    : settings(settings)
+{
+}
+
+bool FolderNode::isUnrelatedTo(const FolderNode &other) const
+{
+    return !isSameOrNested(relativePathFromRoot, other.relativePathFromRoot);
+}
+
+bool ComparisonEngine::isCoveredByMatchedAncestor(const QString &relA, const QString &relB,
+                                                  const MatchedPartners &matchedPartners)
+{
+    if (matchedPartners.isEmpty())
+        return false;
+    const auto own = matchedPartners.constFind(relA);
+    if (own != matchedPartners.cend() && own->contains(relB))
+        return true;
+
+    // Does relB sit below one of `partners` exactly as relA's tail `suffix`
+    // sits below the ancestor they were matched with?
+    const auto partnerHasSameTail = [&relB](const QSet<QString> &partners, QStringView suffix) {
+        if (relB.size() > suffix.size() && relB.endsWith(suffix)
+            && relB.at(relB.size() - suffix.size() - 1) == QLatin1Char('/'))
+            return partners.contains(relB.left(relB.size() - suffix.size() - 1));
+        return relB == suffix && partners.contains(QString());
+    };
+
+    for (qsizetype cut = relA.lastIndexOf(QLatin1Char('/')); cut > 0;
+         cut = relA.lastIndexOf(QLatin1Char('/'), cut - 1)) {
+        const auto ancestor = matchedPartners.constFind(relA.left(cut));
+        if (ancestor != matchedPartners.cend()
+            && partnerHasSameTail(*ancestor, QStringView(relA).mid(cut + 1)))
+            return true;
+    }
+    if (!relA.isEmpty()) {
+        const auto root = matchedPartners.constFind(QString());
+        if (root != matchedPartners.cend() && partnerHasSameTail(*root, relA))
+            return true;
+    }
+    return false;
+}
+
+ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
+                                           const QList<FolderNode> &foldersB,
+                                           bool includeIntraVolumeDuplicates,
+                                           double durationSeconds, const StatusCallback &status,
+                                           const std::atomic<bool> *cancel) const
+{
+    if (status)
+        status(QStringLiteral("Comparing Source A and Source B..."));
+    ComparisonResult cross = findCrossVolumeMatches(foldersA, foldersB, durationSeconds, cancel);
+    if (!includeIntraVolumeDuplicates || isCancelled(cancel))
+        return cross;
+
+    if (status)
+        status(QStringLiteral("Finding internal duplicates in Source A..."));
+    ComparisonResult internalA =
+        findInternalDuplicates(foldersA, durationSeconds, MatchScope::internalA, cancel);
+    if (isCancelled(cancel))
+        return cross;
+
+    if (status)
+        status(QStringLiteral("Finding internal duplicates in Source B..."));
+    ComparisonResult internalB =
+        findInternalDuplicates(foldersB, durationSeconds, MatchScope::internalB, cancel);
+
+    ComparisonResult merged;
+    merged.summary = cross.summary;
+    ScanSummary &summary = merged.summary;
+    const ScanSummary *parts[] = {&cross.summary, &internalA.summary, &internalB.summary};
+    summary.exactDuplicatesCount = 0;
+    summary.sourceBSupersetCount = 0;
+    summary.sourceASupersetCount = 0;
+    summary.divergedCount = 0;
+    summary.potentialReclaimableBytes = 0;
+    for (const ScanSummary *part : parts) {
+        summary.exactDuplicatesCount += part->exactDuplicatesCount;
+        summary.sourceBSupersetCount += part->sourceBSupersetCount;
+        summary.sourceASupersetCount += part->sourceASupersetCount;
+        summary.divergedCount += part->divergedCount;
+        summary.potentialReclaimableBytes += part->potentialReclaimableBytes;
+    }
+    summary.crossVolumeMatchesCount = int(cross.matches.size());
+    summary.internalAMatchesCount = int(internalA.matches.size());
+    summary.internalBMatchesCount = int(internalB.matches.size());
+
+    merged.matches.reserve(cross.matches.size() + internalA.matches.size() + internalB.matches.size());
+    for (QList<FolderMatch> *part : {&cross.matches, &internalA.matches, &internalB.matches}) {
+        for (FolderMatch &match : *part)
+            merged.matches.append(std::move(match));
+    }
+    sortMatches(merged.matches);
+    return merged;
+}
+
+ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode> &foldersA,
+                                                          const QList<FolderNode> &foldersB,
+                                                          double durationSeconds,
+                                                          const std::atomic<bool> *cancel) const
+{
+    const double threshold = settings.similarityThreshold;
+    const OverlapGuard overlap(foldersA, foldersB);
+    const Folders candidatesA = candidatesOf(foldersA, settings, false);
+    const Folders candidatesB = candidatesOf(foldersB, settings, false);
+    StageRun run(*this, MatchScope::crossVolume, cancel);
+
+    QList<CandidatePair> exactCandidates;
+    {
+        const QHash<QString, Folders> byFingerprint = indexByFingerprint(candidatesB);
+        for (const FolderNode *a : candidatesA) {
+            if (isCancelled(cancel) || exactCandidates.size() >= kMaxExactCandidates)
+                break;
+            const auto group = byFingerprint.constFind(a->structuralFingerprint);
+            if (group == byFingerprint.cend())
+                continue;
+            const qsizetype partnersTaken = std::min(group->size(), kExactPartnersPerGroup);
+            for (qsizetype i = 0; i < partnersTaken && exactCandidates.size() < kMaxExactCandidates; ++i) {
+                const FolderNode *b = group->at(i);
+                if (!overlap.overlaps(*a, *b))
+                    exactCandidates.append(CandidatePair{a, b});
+            }
+        }
+    }
+    std::sort(exactCandidates.begin(), exactCandidates.end(), exactPairOrder);
+    QSet<const FolderNode *> exactA;
+    QSet<const FolderNode *> exactB;
+    run.walkExact(exactCandidates, exactA, exactB);
+
+    // Similarity candidates come only from folders no exact match used.
+    const Folders unmatchedA = withoutMatched(candidatesA, exactA);
+    const Folders unmatchedB = withoutMatched(candidatesB, exactB);
+    QList<CandidatePair> similarCandidates;
+    QSet<IdPair> seen;
+    {
+        const QHash<QString, Folders> byName = indexByLowerName(unmatchedB);
+        for (const FolderNode *a : unmatchedA) {
+            if (isCancelled(cancel) || similarCandidates.size() >= kMaxSimilarityCandidates)
+                break;
+            const auto bucket = byName.constFind(a->name.toLower());
+            if (bucket == byName.cend() || bucket->size() > kMaxNameBucket)
+                continue;
+            for (const FolderNode *b : *bucket) {
+                if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b)) {
+                    offerCandidate({a, b}, seen, similarCandidates);
+                    if (similarCandidates.size() >= kMaxSimilarityCandidates)
+                        break;
+                }
+            }
+        }
+    }
+    {
+        const QHash<QString, QList<int>> fileIndex = buildFileIndex(unmatchedA);
+        QHash<IdPair, int> votes;
+        for (const FolderNode *b : unmatchedB) {
+            if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
+                break;
+            forEachSampledKey(*b, [&](const QString &key) {
+                const auto positions = fileIndex.constFind(key);
+                if (positions == fileIndex.cend())
+                    return;
+                for (const int position : *positions) {
+                    const FolderNode *a = unmatchedA.at(position);
+                    if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
+                        ++votes[IdPair{a->id, b->id}];
+                }
+            });
+        }
+        selectVotedPairs(votes, idMapOf(unmatchedA), idMapOf(unmatchedB), threshold, false, seen,
+                         similarCandidates);
+    }
+    std::sort(similarCandidates.begin(), similarCandidates.end(), similarityPairOrder);
+    QSet<const FolderNode *> similarA;
+    QSet<const FolderNode *> similarB;
+    run.walkSimilar(similarCandidates, similarA, similarB);
+
+    ComparisonResult result;
+    result.matches = std::move(run.matches);
+    sortMatches(result.matches);
+    ScanSummary &summary = result.summary;
+    describeSide(foldersA, summary.foldersScannedA, summary.filesScannedA, summary.bytesScannedA);
+    describeSide(foldersB, summary.foldersScannedB, summary.filesScannedB, summary.bytesScannedB);
+    summary.durationSeconds = durationSeconds;
+    summary.crossVolumeMatchesCount = int(result.matches.size());
+    addMatchTotals(summary, result.matches);
+    return result;
+}
+
+ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode> &folders,
+                                                          double durationSeconds, MatchScope scope,
+                                                          const std::atomic<bool> *cancel) const
+{
+    const double threshold = settings.similarityThreshold;
+    const Folders candidates = candidatesOf(folders, settings, true);
+    StageRun run(*this, scope, cancel);
+
+    QList<CandidatePair> exactCandidates;
+    {
+        const QHash<QString, Folders> byFingerprint = indexByFingerprint(candidates);
+        for (auto group = byFingerprint.cbegin(); group != byFingerprint.cend(); ++group) {
+            if (isCancelled(cancel) || exactCandidates.size() >= kMaxExactCandidates)
+                break;
+            const qsizetype members = std::min(group->size(), kExactPartnersPerGroup);
+            for (qsizetype j = 0; j < members; ++j) {
+                for (qsizetype i = j + 1; i < members && exactCandidates.size() < kMaxExactCandidates; ++i) {
+                    if (group->at(j)->isUnrelatedTo(*group->at(i)))
+                        exactCandidates.append(CandidatePair{group->at(j), group->at(i)});
+                }
+            }
+        }
+    }
+    std::sort(exactCandidates.begin(), exactCandidates.end(), exactPairOrder);
+    QSet<const FolderNode *> exactMatched;
+    run.walkExact(exactCandidates, exactMatched, exactMatched);
+
+    // Similarity candidates come only from folders no exact match used.
+    const Folders unmatched = withoutMatched(candidates, exactMatched);
+    QList<CandidatePair> similarCandidates;
+    QSet<IdPair> seen;
+    {
+        const QHash<QString, Folders> byName = indexByLowerName(unmatched);
+        for (auto group = byName.cbegin(); group != byName.cend(); ++group) {
+            if (isCancelled(cancel) || similarCandidates.size() >= kMaxSimilarityCandidates)
+                break;
+            if (group->size() < 2 || group->size() > kMaxNameBucket)
+                continue;
+            for (qsizetype j = 0; j < group->size(); ++j) {
+                for (qsizetype i = j + 1; i < group->size(); ++i) {
+                    const FolderNode *earlier = group->at(j);
+                    const FolderNode *later = group->at(i);
+                    if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
+                        offerCandidate(withFewerFilesFirst(earlier, later), seen, similarCandidates);
+                    if (similarCandidates.size() >= kMaxSimilarityCandidates)
+                        break;
+                }
+                if (similarCandidates.size() >= kMaxSimilarityCandidates)
+                    break;
+            }
+        }
+    }
+    {
+        const QHash<QString, QList<int>> fileIndex = buildFileIndex(unmatched);
+        QHash<IdPair, int> votes;
+        for (int k = 0; k < unmatched.size(); ++k) {
+            if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
+                break;
+            const FolderNode *later = unmatched.at(k);
+            forEachSampledKey(*later, [&](const QString &key) {
+                const auto positions = fileIndex.constFind(key);
+                if (positions == fileIndex.cend())
+                    return;
+                // Positions are stored in ascending order.
+                for (const int position : *positions) {
+                    if (position >= k)
+                        break;
+                    const FolderNode *earlier = unmatched.at(position);
+                    if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
+                        ++votes[IdPair{earlier->id, later->id}];
+                }
+            });
+        }
+        const IdMap ids = idMapOf(unmatched);
+        selectVotedPairs(votes, ids, ids, threshold, true, seen, similarCandidates);
+    }
+    std::sort(similarCandidates.begin(), similarCandidates.end(), similarityPairOrder);
+    QSet<const FolderNode *> similarMatched;
+    run.walkSimilar(similarCandidates, similarMatched, similarMatched);
+
+    ComparisonResult result;
+    result.matches = std::move(run.matches);
+    sortMatches(result.matches);
+    ScanSummary &summary = result.summary;
+    if (scope == MatchScope::internalB)
+        describeSide(folders, summary.foldersScannedB, summary.filesScannedB, summary.bytesScannedB);
+    else
+        describeSide(folders, summary.foldersScannedA, summary.filesScannedA, summary.bytesScannedA);
+    summary.durationSeconds = durationSeconds;
+    if (scope == MatchScope::internalA)
+        summary.internalAMatchesCount = int(result.matches.size());
+    else if (scope == MatchScope::internalB)
+        summary.internalBMatchesCount = int(result.matches.size());
+    addMatchTotals(summary, result.matches);
+    return result;
+}
+
+} // namespace qv

@@ -1,1 +1,225 @@
-// filled in by its owner
+#include "engine/ComparisonEngine.h"
+
+#include "engine/Fingerprint.h"
+#include "engine/ScannerEngine.h"
+#include "engine/platform/Platform.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+constexpr qsizetype kListedSample = 100;
+
+struct WalkState {
+    bool ignoreNoise = true;
+    int limit = 0;
+    QHash<QString, FileItem> result;
+    std::atomic<bool> stop{false};
+    std::vector<std::pair<QString, QString>> stack; // (relative path, absolute path)
+};
+
+void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
+                      platform::RawDirEntry &&entry)
+{
+    if (entry.isReparsePoint)
+        return;
+    if (walk.ignoreNoise && isNoiseFileName(entry.name.toLower()))
+        return;
+    QString rel = listedRelativePath.isEmpty() ? entry.name
+                                               : listedRelativePath + QLatin1Char('/') + entry.name;
+    if (!entry.isDir || entry.treatAsFile) {
+        FileItem item;
+        item.relativePath = rel;
+        item.name = std::move(entry.name);
+        item.size = entry.size;
+        if (entry.modifiedMsecs)
+            item.modificationDate = QDateTime::fromMSecsSinceEpoch(*entry.modifiedMsecs, QTimeZone::utc());
+        walk.result.insert(std::move(rel), std::move(item));
+        if (walk.limit > 0 && walk.result.size() >= walk.limit)
+            walk.stop.store(true, std::memory_order_relaxed);
+        return;
+    }
+    walk.stack.emplace_back(std::move(rel), std::move(entry.fullPath));
+}
+
+bool relativePathOrder(const QString &x, const QString &y)
+{
+    return QString::compare(x, y, Qt::CaseSensitive) < 0;
+}
+
+template<typename T>
+void sortByRelativePath(QList<T> &list)
+{
+    std::sort(list.begin(), list.end(),
+              [](const T &x, const T &y) { return relativePathOrder(x.relativePath, y.relativePath); });
+}
+
+QString joinPath(const QString &folder, const QString &relative)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + relative
+                                             : folder + QLatin1Char('/') + relative;
+}
+
+} // namespace
+
+ComparisonEngine::LoadedFiles ComparisonEngine::loadFilesIfNeeded(const FolderNode &folder,
+                                                                   int limit) const
+{
+    LoadedFiles loaded;
+    if (folder.subfolderCount != 0 && !folder.path.isEmpty() && platform::pathExists(folder.path)) {
+        WalkState walk;
+        walk.ignoreNoise = settings.ignoreHiddenAndSystemFiles;
+        walk.limit = limit;
+        if (limit > 0)
+            walk.result.reserve(limit);
+        walk.stack.emplace_back(QString(), folder.path);
+        while (!walk.stack.empty() && !walk.stop.load(std::memory_order_relaxed)) {
+            const QString relativePath = std::move(walk.stack.back().first);
+            const QString absolutePath = std::move(walk.stack.back().second);
+            walk.stack.pop_back();
+            const bool listed = platform::enumerateDirectory(
+                absolutePath, settings.ignoreHiddenAndSystemFiles, walk.stop,
+                [&walk, &relativePath](platform::RawDirEntry &&entry) {
+                    visitLoadedEntry(walk, relativePath, std::move(entry));
+                });
+            // A listing cut short by the file limit is not a failure.
+            if (!listed && !walk.stop.load(std::memory_order_relaxed))
+                loaded.complete = false;
+        }
+        loaded.files = std::move(walk.result);
+        return loaded;
+    }
+
+    if (limit > 0 && folder.descendantFiles.size() > limit) {
+        loaded.files.reserve(limit);
+        for (auto it = folder.descendantFiles.cbegin();
+             it != folder.descendantFiles.cend() && loaded.files.size() < limit; ++it)
+            loaded.files.insert(it.key(), it.value());
+    } else {
+        loaded.files = folder.descendantFiles;
+    }
+    return loaded;
+}
+
+FolderMatch ComparisonEngine::makeExactMatch(const FolderNode &a, const FolderNode &b,
+                                             MatchScope scope) const
+{
+    return exactMatchFrom(a, b, scope, loadFilesIfNeeded(a, exactListedFiles).files);
+}
+
+FolderMatch ComparisonEngine::exactMatchFrom(const FolderNode &a, const FolderNode &b,
+                                             MatchScope scope,
+                                             const QHash<QString, FileItem> &files) const
+{
+    FolderMatch match;
+    match.identicalFiles.reserve(files.size());
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        match.identicalFiles.append(FileComparison{it.key(), it.value(), it.value(), FileStatus::identical});
+    sortByRelativePath(match.identicalFiles);
+    match.folderA = a;
+    match.folderB = b;
+    match.category = MatchCategory::exactDuplicate;
+    match.scope = scope;
+    match.similarityScore = 1.0;
+    match.commonFilesCount = a.totalFilesCount;
+    match.commonByteSize = a.totalByteSize;
+    return match;
+}
+
+std::optional<FolderMatch> ComparisonEngine::evaluatePair(const FolderNode &a, const FolderNode &b,
+                                                          MatchScope scope) const
+{
+    return evaluateLoaded(a, b, scope, loadFilesIfNeeded(a, evaluatedFileLimit),
+                          loadFilesIfNeeded(b, evaluatedFileLimit));
+}
+
+std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a, const FolderNode &b,
+                                                            MatchScope scope,
+                                                            const LoadedFiles &loadedA,
+                                                            const LoadedFiles &loadedB) const
+{
+    const QHash<QString, FileItem> &filesA = loadedA.files;
+    const QHash<QString, FileItem> &filesB = loadedB.files;
+    QSet<QString> paths;
+    paths.reserve(filesA.size() + filesB.size());
+    for (auto it = filesA.keyBegin(); it != filesA.keyEnd(); ++it)
+        paths.insert(*it);
+    for (auto it = filesB.keyBegin(); it != filesB.keyEnd(); ++it)
+        paths.insert(*it);
+    if (paths.isEmpty())
+        return std::nullopt;
+
+    const bool hashSamples = settings.enableSampleHashing && !a.path.isEmpty() && !b.path.isEmpty();
+    FolderMatch match;
+    for (const QString &path : std::as_const(paths)) {
+        const auto inA = filesA.constFind(path);
+        const auto inB = filesB.constFind(path);
+        if (inA != filesA.cend() && inB != filesB.cend()) {
+            bool identical = inA->size == inB->size;
+            if (identical && hashSamples) {
+                const std::optional<QString> hashA = computeSampleHash(joinPath(a.path, path), inA->size);
+                const std::optional<QString> hashB = computeSampleHash(joinPath(b.path, path), inB->size);
+                // A file that cannot be read for sampling keeps its size verdict.
+                if (hashA && hashB && *hashA != *hashB)
+                    identical = false;
+            }
+            if (identical) {
+                ++match.commonFilesCount;
+                match.commonByteSize += inA->size;
+                if (match.identicalFiles.size() < kListedSample)
+                    match.identicalFiles.append(FileComparison{path, *inA, *inB, FileStatus::identical});
+            } else {
+                ++match.modifiedFilesCount;
+                if (match.modifiedFiles.size() < kListedSample)
+                    match.modifiedFiles.append(FileComparison{path, *inA, *inB, FileStatus::modified});
+            }
+        } else if (inA != filesA.cend()) {
+            ++match.onlyInAFilesCount;
+            match.onlyInAByteSize += inA->size;
+            if (match.filesOnlyInA.size() < kListedSample)
+                match.filesOnlyInA.append(*inA);
+        } else {
+            ++match.onlyInBFilesCount;
+            match.onlyInBByteSize += inB->size;
+            if (match.filesOnlyInB.size() < kListedSample)
+                match.filesOnlyInB.append(*inB);
+        }
+    }
+
+    const double score = double(match.commonFilesCount) / double(paths.size());
+    if (settings.similarityThreshold > score)
+        return std::nullopt;
+
+    const int onlyA = match.onlyInAFilesCount;
+    const int onlyB = match.onlyInBFilesCount;
+    if (match.modifiedFilesCount > 0 || (onlyA > 0 && onlyB > 0))
+        match.category = MatchCategory::diverged;
+    else if (onlyB > 0)
+        match.category = MatchCategory::sourceBIsSuperset;
+    else if (onlyA > 0)
+        match.category = MatchCategory::sourceAIsSuperset;
+    else
+        match.category = MatchCategory::exactDuplicate;
+    // Part of a tree that could not be listed was never compared, so nothing
+    // can be said to be held on both sides.
+    if (!loadedA.complete || !loadedB.complete)
+        match.category = MatchCategory::diverged;
+
+    sortByRelativePath(match.identicalFiles);
+    sortByRelativePath(match.modifiedFiles);
+    sortByRelativePath(match.filesOnlyInA);
+    sortByRelativePath(match.filesOnlyInB);
+    match.folderA = a;
+    match.folderB = b;
+    match.scope = scope;
+    match.similarityScore = score;
+    return match;
+}
+
+} // namespace qv

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -223,6 +224,8 @@ private slots:
     void sampleHashReachesUndecodableNames()
     {
         QTemporaryDir dir;
+        // QDir cannot remove names that are not valid UTF-8.
+        const auto cleanup = qScopeGuard([&] { test::removeDeepTree(dir.path()); });
         const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xE9.bin";
         QVERIFY(test::writeFileBytes(native, 10, 'q'));
         const QString path = platform::decodeFileName(native);

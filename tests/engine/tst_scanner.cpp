@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,6 +309,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QByteArray base = QFile::encodeName(dir.path());
+        // QDir cannot remove names that are not valid UTF-8.
+        const auto cleanup = qScopeGuard([&] { test::removeDeepTree(dir.path()); });
         QVERIFY(QDir().mkpath(dir.filePath("one")) && QDir().mkpath(dir.filePath("two")));
         QVERIFY(test::writeFileBytes(base + "/one/caf\xE9", 4));
         QVERIFY(test::writeFileBytes(base + "/two/caf\xE8", 4));
@@ -317,8 +320,6 @@ private slots:
         QVERIFY(test::writeFileBytes(base + "/one/dir\xFF/both\xE8\xE9", 1));
 
         const Scan scan = runScan(dir.path());
-        // QDir cannot remove names that are not valid UTF-8.
-        QVERIFY(test::removeDeepTree(dir.filePath("one")) && test::removeDeepTree(dir.filePath("two")));
         QVERIFY(scan.result.success);
         const FolderNode &one = scan.byPath["one"];
         const FolderNode &two = scan.byPath["two"];
@@ -341,15 +342,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString segment(100, QLatin1Char('s'));
+        const auto cleanup = qScopeGuard([&] { test::removeDeepTree(dir.filePath(segment)); });
         const QString deepest = test::makeDeepFolders(dir.path(), segment, 4300);
         QVERIFY(!deepest.isEmpty());
         QVERIFY(test::writeDeepFile(deepest + "/bottom.bin", 9));
         QVERIFY(test::writeDeepFile(deepest.left(deepest.size() - 101) + "/above.bin", 4));
 
         const Scan scan = runScan(dir.path());
-        const bool removed = test::removeDeepTree(dir.filePath(segment));
         QVERIFY(scan.result.success);
-        QVERIFY(removed);
         const QString deepRel = deepest.mid(dir.path().size() + 1);
         QVERIFY(platform::encodeFileName(deepest).size() > 4096);
         QCOMPARE(scan.result.nodes.size(), deepRel.count(QLatin1Char('/')) + 2);

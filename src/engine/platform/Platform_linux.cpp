@@ -117,6 +117,7 @@ QByteArray resolveLongPath(const QByteArray &path)
     QByteArray resolved;
     int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     int linksFollowed = 0;
+    bool failed = false;
     auto reopen = [&fd](int next) {
         ::close(fd);
         fd = next;
@@ -133,15 +134,17 @@ QByteArray resolveLongPath(const QByteArray &path)
             continue;
         }
         struct stat st;
-        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            failed = true;
             break;
+        }
         if (S_ISLNK(st.st_mode)) {
-            if (++linksFollowed > 40)
-                break;
             QByteArray target(PATH_MAX, '\0');
             const ssize_t n = ::readlinkat(fd, name.constData(), target.data(), target.size());
-            if (n <= 0 || n >= target.size())
+            if (++linksFollowed > 40 || n <= 0 || n >= target.size()) {
+                failed = true;
                 break;
+            }
             target.truncate(n);
             pushComponents(target);
             if (target.startsWith('/')) {
@@ -157,7 +160,7 @@ QByteArray resolveLongPath(const QByteArray &path)
             && !reopen(::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)))
             return {};
     }
-    const bool complete = fd >= 0 && pending.isEmpty();
+    const bool complete = fd >= 0 && !failed;
     if (fd >= 0)
         ::close(fd);
     if (!complete)
@@ -215,7 +218,8 @@ bool enumerateDirectory(const QString &path, bool skipHidden, const std::atomic<
         errno = 0;
         const dirent *raw = ::readdir(dir);
         if (!raw) {
-            complete = errno == 0;
+            if (errno != 0)
+                complete = false;
             break;
         }
         const char *name = raw->d_name;

@@ -152,6 +152,10 @@ void FrontEndTest::documents_data()
             << QStringList{"agent", "run", "scan_single", "--limit", limit} << none << 2
             << usageError("--limit must be a positive integer.") << none;
     }
+    QTest::newRow("every flag accepted, paging checked later")
+        << QStringList{"agent", "run", "no_such", "--limit", "1000", "--cursor", "abc", "--dry-run",
+                       "--yes", "--fields", "x", "--json", "{}"}
+        << none << 4 << envelope("COMMAND_NOT_FOUND", "Unknown command 'no_such'.", notFoundHint) << none;
     QTest::newRow("a value flag consumes a dashed word")
         << QStringList{"agent", "run", "no_such", "--cursor", "--yes"} << none << 4
         << envelope("COMMAND_NOT_FOUND", "Unknown command 'no_such'.", notFoundHint) << none;

@@ -371,9 +371,11 @@ private slots:
 
         Scan first;
         Scan second;
+        Scan lockedRoot;
         const bool ran = test::runWithUnprivilegedFileAccess([&] {
             first = runScan(dir.path());
             second = runScan(dir.path());
+            lockedRoot = runScan(dir.filePath("a/locked"));
         });
         ::chmod(locked.constData(), 0755);
         if (!ran)
@@ -390,6 +392,10 @@ private slots:
         QVERIFY(first.byPath["a"].structuralFingerprint != second.byPath["a"].structuralFingerprint);
         QVERIFY(first.byPath[""].structuralFingerprint != second.byPath[""].structuralFingerprint);
         QCOMPARE(first.byPath["a"].totalFilesCount, 1);
+
+        QVERIFY(lockedRoot.result.success);
+        QCOMPARE(lockedRoot.result.nodes.size(), 1);
+        QVERIFY(lockedRoot.byPath[""].structuralFingerprint.startsWith(QLatin1String("unlisted:")));
     }
 
     void cancelBeforeTheScan()

@@ -155,14 +155,9 @@ bool writeDeepFile(const QString &path, qint64 size, char fill)
     const int dir = openFolderDeep(native.left(slash));
     if (dir < 0)
         return false;
-    const int fd = ::openat(dir, native.mid(slash + 1).constData(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The folder's descriptor link keeps the path handed to open() short.
+    const bool ok = writeFileBytes("/proc/self/fd/" + QByteArray::number(dir) + native.mid(slash), size, fill);
     ::close(dir);
-    if (fd < 0)
-        return false;
-    const QByteArray data(size, fill);
-    const bool ok = ::write(fd, data.constData(), data.size()) == data.size();
-    ::close(fd);
     return ok;
 }
 

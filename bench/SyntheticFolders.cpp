@@ -195,6 +195,13 @@ SyntheticPair makeSyntheticPair(int foldersPerSide, int filesPerFolder, unsigned
         TreePtr machine = grow.tree(QStringLiteral("machine-%1").arg(n++), std::min(perMachine, foldersPerSide - inA));
         rootA->kids.push_back(machine);
         inA += machine->folders;
+        // Now and then a copy inside A itself, for the internal stage.
+        if (n % 8 == 0 && inA + machine->folders <= foldersPerSide) {
+            TreePtr copy = std::make_shared<Tree>(*machine);
+            copy->name += QStringLiteral(" copy");
+            rootA->kids.push_back(copy);
+            inA += copy->folders;
+        }
         switch (grow.rng() % 4) {
         case 0:
             rootB->kids.push_back(machine);

@@ -64,13 +64,22 @@ std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, b
     return session;
 }
 
-std::optional<CommandResult> sessionOverwriteFailure(const QString &outputPath, const QString &sessionPath)
+std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments, QString *outputPath,
+                                                    CommandResult *failure)
 {
-    const QString target = platform::canonicalPath(outputPath);
-    if (target.isEmpty() || target != platform::canonicalPath(sessionPath))
+    const QString sessionPath = arguments.value(QStringLiteral("session_path")).toString();
+    *outputPath = QFileInfo(arguments.value(QStringLiteral("output_path")).toString()).absoluteFilePath();
+    std::optional<AnalysisSession> session = loadSessionArgument(sessionPath, false, failure);
+    if (!session)
+        return session;
+    // Writing the report over its own session would lose the analysis.
+    const QString target = platform::canonicalPath(*outputPath);
+    if (!target.isEmpty() && target == platform::canonicalPath(sessionPath)) {
+        *failure = CommandResult::failure(
+            2, QStringLiteral("UNSAFE_TARGET"), QStringLiteral("Refusing to overwrite the session file: %1").arg(*outputPath));
         return std::nullopt;
-    return CommandResult::failure(2, QStringLiteral("UNSAFE_TARGET"),
-                                  QStringLiteral("Refusing to overwrite the session file: %1").arg(outputPath));
+    }
+    return session;
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)

@@ -38,10 +38,13 @@ CommandResult paginationFailure(const PageRequest &page);
 std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
                                                    CommandResult *failure);
 
-/// "UNSAFE_TARGET" when `outputPath` names the session file itself, under any
-/// spelling or through a symbolic link; nothing otherwise.
-std::optional<CommandResult> sessionOverwriteFailure(const QString &outputPath,
-                                                     const QString &sessionPath);
+/// The start of a command that writes a file from a session: reads
+/// "session_path" (used as passed) and "output_path" (made absolute into
+/// `outputPath`), loads the session, and refuses with "UNSAFE_TARGET" an
+/// output that is the session file itself, under any spelling or through a
+/// symbolic link. On failure `failure` gets the result to return.
+std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments, QString *outputPath,
+                                                    CommandResult *failure);
 
 /// Writes `bytes` to `path` through a temporary file that replaces the target
 /// only when everything was written, making missing parent folders first. On

@@ -4,23 +4,17 @@
 #include "cli/commands/CommandSupport.h"
 #include "results/ActionScriptWriter.h"
 
-#include <QFileInfo>
-
 namespace qv::agent {
 
 namespace {
 
 CommandResult handlePlanScript(const QJsonObject &arguments, const ExecutionOptions &options)
 {
-    const QString sessionPath = arguments.value(QStringLiteral("session_path")).toString();
-    const QString outputPath = QFileInfo(arguments.value(QStringLiteral("output_path")).toString()).absoluteFilePath();
-
+    QString outputPath;
     CommandResult failure;
-    const std::optional<AnalysisSession> session = loadSessionArgument(sessionPath, false, &failure);
+    const std::optional<AnalysisSession> session = loadSessionForExport(arguments, &outputPath, &failure);
     if (!session)
         return failure;
-    if (std::optional<CommandResult> unsafe = sessionOverwriteFailure(outputPath, sessionPath))
-        return *unsafe;
 
     const QString formatText = arguments.value(QStringLiteral("format")).toString(QStringLiteral("bash_rsync"));
     const ScriptFormat format = formatText == QLatin1String("powershell_robocopy") ? ScriptFormat::powerShellRobocopy

@@ -4,23 +4,17 @@
 #include "cli/commands/CommandSupport.h"
 #include "results/MarkdownReport.h"
 
-#include <QFileInfo>
-
 namespace qv::agent {
 
 namespace {
 
 CommandResult handleReportExport(const QJsonObject &arguments, const ExecutionOptions &options)
 {
-    const QString sessionPath = arguments.value(QStringLiteral("session_path")).toString();
-    const QString outputPath = QFileInfo(arguments.value(QStringLiteral("output_path")).toString()).absoluteFilePath();
-
+    QString outputPath;
     CommandResult failure;
-    const std::optional<AnalysisSession> session = loadSessionArgument(sessionPath, false, &failure);
+    const std::optional<AnalysisSession> session = loadSessionForExport(arguments, &outputPath, &failure);
     if (!session)
         return failure;
-    if (std::optional<CommandResult> unsafe = sessionOverwriteFailure(outputPath, sessionPath))
-        return *unsafe;
 
     const QByteArray bytes = buildMarkdownReport(session->mode, session->folderAPath, session->folderBPath,
                                                  session->summary.value_or(ScanSummary()), session->matches)

@@ -139,13 +139,22 @@ std::optional<AnalysisSession> AnalysisSession::loadFromFile(const QString &path
 
 bool AnalysisSession::saveToFile(const QString &path, QString *error) const
 {
+    // Unbuffered, so a short write shows here and is never committed: a
+    // buffered flush inside commit() can lose the tail and still succeed.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, file.errorString());
         return false;
     }
     const QByteArray document = toJson();
-    if (file.write(document) != document.size()) {
+    qint64 written = 0;
+    while (written < document.size()) {
+        const qint64 n = file.write(document.constData() + written, document.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != document.size()) {
         setError(error, file.errorString());
         file.cancelWriting();
         return false;

@@ -26,15 +26,23 @@ QString idText(const QUuid &id)
 
 QString folderPathOf(const QJsonObject &object)
 {
-    const QJsonValue path = object.value(QLatin1String("path"));
-    if (path.isString())
-        return path.toString();
+    const QJsonValue pathValue = object.value(QLatin1String("path"));
+    if (pathValue.isString())
+        return pathValue.toString();
     const QJsonValue urlValue = object.value(QLatin1String("url"));
     if (urlValue.isUndefined())
         return {};
     const QString text = urlValue.toString();
     const QUrl url(text, QUrl::TolerantMode);
-    return url.isLocalFile() ? url.toLocalFile() : text;
+    if (!url.isLocalFile())
+        return text;
+    QString path = url.toLocalFile();
+    // file:///C:/Data names the drive path C:/Data, as on the system that
+    // wrote it.
+    if (path.size() >= 3 && path.at(0) == QLatin1Char('/') && path.at(1).isLetter() && path.at(1).unicode() < 0x80
+        && path.at(2) == QLatin1Char(':') && (path.size() == 3 || path.at(3) == QLatin1Char('/')))
+        path.remove(0, 1);
+    return path;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "engine/ScannerEngine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -220,6 +222,41 @@ QJsonObject mcpToolCall(const QString &tool, const QJsonObject &arguments)
     if (result.exitCode != 0 || answer.value(QStringLiteral("id")).toInt() != 1)
         return {};
     return answer.value(QStringLiteral("result")).toObject();
+}
+
+AgentRun agentRun(const QString &command, const QJsonObject &arguments, const QStringList &flags,
+                  const QString &workingDir)
+{
+    const QStringList args = QStringList{QStringLiteral("agent"), QStringLiteral("run"), command,
+                                         QStringLiteral("--json"),
+                                         QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))}
+                             + flags;
+    const ProcessResult result = runCli(args, {}, workingDir);
+    return {result.exitCode, cliJsonLine(result), result.err};
+}
+
+QJsonObject errorEnvelope(const QString &code, const QString &message, const QString &hint)
+{
+    QJsonObject error{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+    if (!hint.isEmpty())
+        error.insert(QStringLiteral("hint"), hint);
+    return QJsonObject{{QStringLiteral("error"), error}};
+}
+
+QList<qv::FolderNode> scanFolders(const QString &root, const qv::AnalyzerSettings &settings)
+{
+    const std::atomic<bool> cancel{false};
+    const qv::ScanResult result = qv::ScannerEngine::scan(root, settings, cancel, {});
+    return result.success ? result.nodes : QList<qv::FolderNode>();
+}
+
+const qv::FolderNode *folderAt(const QList<qv::FolderNode> &folders, const QString &relativePath)
+{
+    for (const qv::FolderNode &folder : folders) {
+        if (folder.relativePathFromRoot == relativePath)
+            return &folder;
+    }
+    return nullptr;
 }
 
 } // namespace qv::test

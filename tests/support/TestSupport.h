@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "engine/types/AnalysisTypes.h"
+
 namespace qv::test {
 
 /// Pins the default locale, so byte-size texts do not depend on the machine.
@@ -59,6 +61,21 @@ ProcessResult runCliUnprivileged(const QStringList &args, const QString &working
 /// member of its answer (empty when the answer is not one JSON-RPC line).
 QJsonObject mcpToolCall(const QString &tool, const QJsonObject &arguments);
 
+/// What one `quorvel-cli agent run` printed: its exit code, its one JSON line
+/// (empty when stdout was not exactly that) and its stderr.
+struct AgentRun {
+    int exitCode = -1;
+    QJsonObject json;
+    QByteArray err;
+};
+
+/// `quorvel-cli agent run <command> --json <arguments> <flags...>`.
+AgentRun agentRun(const QString &command, const QJsonObject &arguments, const QStringList &flags = {},
+                  const QString &workingDir = {});
+
+/// {"error": {"code", "message", "hint" only when not empty}}.
+QJsonObject errorEnvelope(const QString &code, const QString &message, const QString &hint = {});
+
 /// Nests folders named `segment` below `root` until the deepest path is longer
 /// than `minBytes` (beyond the system's path limit if asked) and returns that
 /// path, or an empty text on failure. Works by descending with openat.
@@ -75,5 +92,12 @@ bool removeDeepTree(const QString &path);
 /// suite runs as root. Runs it on a plain thread when not root. False when
 /// that identity cannot be taken; `work` has not run then.
 bool runWithUnprivilegedFileAccess(const std::function<void()> &work);
+
+/// Scans `root` with the real scanner and returns its folders; empty when
+/// the scan does not succeed.
+QList<qv::FolderNode> scanFolders(const QString &root, const qv::AnalyzerSettings &settings = {});
+
+/// The folder of `folders` whose relativePathFromRoot is `relativePath`, or null.
+const qv::FolderNode *folderAt(const QList<qv::FolderNode> &folders, const QString &relativePath);
 
 } // namespace qv::test

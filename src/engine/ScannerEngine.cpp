@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -240,14 +241,20 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
                 enterLevelOut(records, computeLevelOut(records, index));
             continue;
         }
+        // A scan may itself run as a pool task; while it waits, its thread
+        // is handed back to the pool so the level can never starve.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const bool onPoolThread = pool->contains(QThread::currentThread());
         const std::vector<FolderRecord> &readOnly = records;
-        QList<LevelOut> outs =
-            QtConcurrent::mappedReduced(
-                QThreadPool::globalInstance(), level,
-                [&readOnly](int index) { return computeLevelOut(readOnly, index); },
-                [](QList<LevelOut> &list, const LevelOut &out) { list.append(out); },
-                QtConcurrent::OrderedReduce)
-                .result();
+        QFuture<QList<LevelOut>> future = QtConcurrent::mappedReduced<QList<LevelOut>>(
+            pool, level, [&readOnly](int index) { return computeLevelOut(readOnly, index); },
+            [](QList<LevelOut> &list, const LevelOut &out) { list.append(out); },
+            QtConcurrent::OrderedReduce);
+        if (onPoolThread)
+            pool->releaseThread();
+        QList<LevelOut> outs = future.result();
+        if (onPoolThread)
+            pool->reserveThread();
         for (LevelOut &out : outs)
             enterLevelOut(records, std::move(out));
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <thread>
 
@@ -290,6 +291,31 @@ private slots:
         QCOMPARE(root.structuralFingerprint, computeStructuralFingerprint({}, rootSubs));
         QCOMPARE(root.totalFilesCount, 140);
         QCOMPARE(root.totalByteSize, rootBytes);
+    }
+
+    void largeLevelFinishesWhenThePoolIsBusy()
+    {
+        QTemporaryDir dir;
+        QStringList entries;
+        for (int i = 0; i < 80; ++i)
+            entries << QStringLiteral("d%1/f.bin=1").arg(i);
+        QVERIFY(test::makeTree(dir.path(), entries));
+
+        // The scan itself takes the pool's only thread.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        std::atomic<bool> done{false};
+        ScanResult result;
+        pool->start([&] {
+            result = ScannerEngine::scan(dir.path(), {}, std::atomic<bool>{false}, {});
+            done = true;
+        });
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+        pool->setMaxThreadCount(threads);
+        QVERIFY(finished);
+        QVERIFY(result.success);
+        QCOMPARE(result.nodes.size(), 81);
     }
 
     void equalTreesUnderOtherNamesShareFingerprints()

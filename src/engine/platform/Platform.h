@@ -50,7 +50,10 @@ using DirEntryVisitor = std::function<void(RawDirEntry &&)>;
 
 /// Lists the direct entries of `path`, calling `visitor` for each one on the
 /// calling thread. False when the directory cannot be opened or `cancel` was
-/// seen (it is read before every entry); true otherwise, also when empty.
+/// seen (it is read before every entry), and also when some entry could not
+/// be read or examined (the entries delivered before stay delivered); true
+/// otherwise, also when empty. Links are delivered as reparse points and
+/// never followed; FIFOs, sockets and devices as files of size 0.
 bool enumerateDirectory(const QString &path, bool skipHidden, const std::atomic<bool> &cancel,
                         const DirEntryVisitor &visitor);
 

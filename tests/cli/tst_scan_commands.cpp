@@ -17,33 +17,9 @@ using namespace qv;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QJsonObject json;
-    QByteArray err;
-};
-
 QString jsonText(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-Run agentRun(const QString &command, const QJsonObject &arguments, const QStringList &flags = {},
-             const QString &workingDir = {})
-{
-    const QStringList args = QStringList{QStringLiteral("agent"), QStringLiteral("run"), command,
-                                         QStringLiteral("--json"), jsonText(arguments)}
-                             + flags;
-    const test::ProcessResult result = test::runCli(args, {}, workingDir);
-    return {result.exitCode, test::cliJsonLine(result), result.err};
-}
-
-QJsonObject errorEnvelope(const QString &code, const QString &message, const QString &hint = {})
-{
-    QJsonObject error{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
-    if (!hint.isEmpty())
-        error.insert(QStringLiteral("hint"), hint);
-    return QJsonObject{{QStringLiteral("error"), error}};
 }
 
 /// A pair of backups: Photos copied whole as Pictures, Docs out of date in A,
@@ -210,7 +186,7 @@ void TestScanCommands::compareReturnsTheWholeAnalysis()
 {
     // Relative and unclean spellings come back absolute and clean; the
     // --dry-run and --yes flags change nothing here.
-    const Run run = agentRun(QStringLiteral("scan_compare"),
+    const test::AgentRun run = test::agentRun(QStringLiteral("scan_compare"),
                              {{QStringLiteral("path_a"), QStringLiteral("BackupB/../BackupA")},
                               {QStringLiteral("path_b"), QStringLiteral(".//BackupB/")}},
                              {QStringLiteral("--dry-run"), QStringLiteral("--yes")}, m_dir.path());
@@ -229,7 +205,7 @@ void TestScanCommands::compareScansDistinctVolumesInParallel()
     const QString b = other.filePath(QStringLiteral("BackupB"));
     QVERIFY(test::makeTree(b, backupB));
 
-    const Run run = agentRun(QStringLiteral("scan_compare"),
+    const test::AgentRun run = test::agentRun(QStringLiteral("scan_compare"),
                              {{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), b}});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(stable(run.json), compareData(m_a, b, false));
@@ -238,7 +214,7 @@ void TestScanCommands::compareScansDistinctVolumesInParallel()
 
 void TestScanCommands::compareAcceptsOneFolderTwice()
 {
-    const Run run = agentRun(QStringLiteral("scan_compare"),
+    const test::AgentRun run = test::agentRun(QStringLiteral("scan_compare"),
                              {{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_a + QStringLiteral("/.")}});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.json.value(QStringLiteral("path_b")), QJsonValue(m_a));
@@ -268,7 +244,7 @@ void TestScanCommands::compareWithInternalDuplicates()
     QJsonObject arguments{{QStringLiteral("path_a"), a}, {QStringLiteral("path_b"), b}};
     if (include)
         arguments.insert(QStringLiteral("include_intra_volume"), true);
-    const Run run = agentRun(QStringLiteral("scan_compare"), arguments);
+    const test::AgentRun run = test::agentRun(QStringLiteral("scan_compare"), arguments);
     QCOMPARE(run.exitCode, 0);
 
     QStringList scopes;
@@ -293,7 +269,7 @@ void TestScanCommands::singleReturnsTheWholeAnalysis()
     const QString root = dir.filePath(QStringLiteral("Volume"));
     QVERIFY(test::makeTree(root, backupA + archiveCopy));
 
-    const Run run = agentRun(QStringLiteral("scan_single"), {{QStringLiteral("path"), root}});
+    const test::AgentRun run = test::agentRun(QStringLiteral("scan_single"), {{QStringLiteral("path"), root}});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QStringLiteral("Scanning %1\n").arg(root).toUtf8());
     QJsonObject data = stable(run.json);
@@ -334,7 +310,7 @@ void TestScanCommands::singleMakesPathsAbsolute()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    const Run run = agentRun(QStringLiteral("scan_single"), {{QStringLiteral("path"), path}},
+    const test::AgentRun run = test::agentRun(QStringLiteral("scan_single"), {{QStringLiteral("path"), path}},
                              {QStringLiteral("--fields"), QStringLiteral("path")}, m_a);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.json, (QJsonObject{{QStringLiteral("path"), m_dir.filePath(expected)}}));
@@ -355,36 +331,36 @@ void TestScanCommands::pathFailures_data()
 
     QTest::newRow("single: missing folder")
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), missing}}) << QStringList() << 4
-        << errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + missing, singleHint);
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + missing, singleHint);
     QTest::newRow("single: a file")
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_file}}) << QStringList() << 4
-        << errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + m_file, singleHint);
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + m_file, singleHint);
     QTest::newRow("single: paging before the path")
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), missing}})
         << QStringList{QStringLiteral("--cursor"), QStringLiteral("-1")} << 2
-        << errorEnvelope(QStringLiteral("INVALID_PAGINATION"),
+        << test::errorEnvelope(QStringLiteral("INVALID_PAGINATION"),
                          QStringLiteral("Invalid cursor '-1': expected a non-negative integer offset."), pageHint);
     QTest::newRow("compare: both missing reports A")
         << QStringLiteral("scan_compare")
         << args({{QStringLiteral("path_a"), missing}, {QStringLiteral("path_b"), missing + QStringLiteral("B")}})
         << QStringList() << 4
-        << errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source A directory not found: ") + missing,
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source A directory not found: ") + missing,
                          QStringLiteral("Verify 'path_a' exists and is a directory."));
     QTest::newRow("compare: B a file")
         << QStringLiteral("scan_compare") << args({{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_file}})
         << QStringList() << 4
-        << errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source B directory not found: ") + m_file,
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source B directory not found: ") + m_file,
                          QStringLiteral("Verify 'path_b' exists and is a directory."));
     QTest::newRow("compare: paging before the paths")
         << QStringLiteral("scan_compare")
         << args({{QStringLiteral("path_a"), missing}, {QStringLiteral("path_b"), missing}})
         << QStringList{QStringLiteral("--cursor"), QStringLiteral("7x")} << 2
-        << errorEnvelope(QStringLiteral("INVALID_PAGINATION"),
+        << test::errorEnvelope(QStringLiteral("INVALID_PAGINATION"),
                          QStringLiteral("Invalid cursor '7x': expected a non-negative integer offset."), pageHint);
     QTest::newRow("single: dry_run argument")
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_a}, {QStringLiteral("dry_run"), true}})
         << QStringList() << 2
-        << errorEnvelope(QStringLiteral("INVALID_ARGUMENTS"), QStringLiteral("Unknown argument 'dry_run'."),
+        << test::errorEnvelope(QStringLiteral("INVALID_ARGUMENTS"), QStringLiteral("Unknown argument 'dry_run'."),
                          QStringLiteral("Run 'quorvel-cli agent schema scan_single' to inspect required arguments."));
 }
 
@@ -442,7 +418,7 @@ void TestScanCommands::unreadableRoots()
     const test::ProcessResult result = test::runCliUnprivileged(
         {QStringLiteral("agent"), QStringLiteral("run"), command, QStringLiteral("--json"), jsonText(arguments)});
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(test::cliJsonLine(result), errorEnvelope(QStringLiteral("SCAN_FAILED"), message.arg(lockedPath)));
+    QCOMPARE(test::cliJsonLine(result), test::errorEnvelope(QStringLiteral("SCAN_FAILED"), message.arg(lockedPath)));
 }
 
 void TestScanCommands::pagesThroughAllMatches()
@@ -460,7 +436,7 @@ void TestScanCommands::pagesThroughAllMatches()
     QVERIFY(test::makeTree(dir.path(), entries));
     const QJsonObject arguments{{QStringLiteral("path"), dir.path()}};
 
-    const Run whole = agentRun(QStringLiteral("scan_single"), arguments);
+    const test::AgentRun whole = test::agentRun(QStringLiteral("scan_single"), arguments);
     QCOMPARE(whole.exitCode, 0);
     QCOMPARE(whole.json.value(QStringLiteral("total_matches")), QJsonValue(7));
     QStringList expected;
@@ -475,7 +451,7 @@ void TestScanCommands::pagesThroughAllMatches()
         QStringList flags{QStringLiteral("--limit"), QStringLiteral("3")};
         if (!cursor.isEmpty())
             flags << QStringLiteral("--cursor") << cursor;
-        const Run page = agentRun(QStringLiteral("scan_single"), arguments, flags);
+        const test::AgentRun page = test::agentRun(QStringLiteral("scan_single"), arguments, flags);
         QCOMPARE(page.exitCode, 0);
         QCOMPARE(page.json.value(QStringLiteral("total_matches")), QJsonValue(7));
         seen += pathPairs(page.json);
@@ -502,7 +478,7 @@ void TestScanCommands::scansThroughMcp()
     QCOMPARE(single.value(QStringLiteral("isError")), QJsonValue(true));
     QVERIFY(!single.contains(QStringLiteral("structuredContent")));
     QCOMPARE(single.value(QStringLiteral("content")).toArray().at(0).toObject().value(QStringLiteral("text")),
-             QJsonValue(jsonText(errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
+             QJsonValue(jsonText(test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
                                                QStringLiteral("Directory not found: ") + m_file,
                                                QStringLiteral("Provide an existing directory path in 'path'.")))));
 }

@@ -23,30 +23,6 @@ using namespace qv;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QJsonObject json;
-};
-
-Run agentRun(const QString &command, const QJsonObject &arguments, const QStringList &flags = {},
-             const QString &workingDir = {})
-{
-    const QStringList args = QStringList{QStringLiteral("agent"), QStringLiteral("run"), command,
-                                         QStringLiteral("--json"),
-                                         QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))}
-                             + flags;
-    const test::ProcessResult result = test::runCli(args, {}, workingDir);
-    return {result.exitCode, test::cliJsonLine(result)};
-}
-
-QJsonObject errorEnvelope(const QString &code, const QString &message, const QString &hint = {})
-{
-    QJsonObject error{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
-    if (!hint.isEmpty())
-        error.insert(QStringLiteral("hint"), hint);
-    return QJsonObject{{QStringLiteral("error"), error}};
-}
-
 FolderNode folder(const QString &path, int files, qint64 bytes)
 {
     FolderNode node;
@@ -209,7 +185,7 @@ void TestSessionCommands::initTestCase()
 
 void TestSessionCommands::inspectReturnsTheWholeSession()
 {
-    const Run run = agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), m_sessionPath}});
+    const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), m_sessionPath}});
     QCOMPARE(run.exitCode, 0);
 
     const FolderMatch &exact = m_session.matches.at(0);
@@ -279,7 +255,7 @@ void TestSessionCommands::inspectFiltersByCategory()
     for (const QString &index : ids)
         expected.append(idText(m_session.matches.at(index.toInt())));
 
-    const Run run = agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), m_sessionPath},
+    const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), m_sessionPath},
                                                                  {QStringLiteral("category"), category}});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(matchIds(run.json), expected);
@@ -305,7 +281,7 @@ void TestSessionCommands::inspectPagesThroughAllMatches()
     QStringList cursors;
     QString cursor = QStringLiteral("0");
     while (!cursor.isEmpty()) {
-        const Run run = agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), path}},
+        const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), path}},
                                  {QStringLiteral("--limit"), QStringLiteral("3"), QStringLiteral("--cursor"), cursor});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.json.value(QStringLiteral("total_matches")), QJsonValue(7));
@@ -351,7 +327,7 @@ void TestSessionCommands::inspectReadsHandEditedSessions()
     file.write(content);
     file.close();
 
-    const Run run = agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), path}});
+    const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), path}});
     QCOMPARE(run.exitCode, 0);
     QJsonObject zeroSummary;
     for (const QString &key : agent::summaryToJson(ScanSummary()).keys())
@@ -424,17 +400,17 @@ void TestSessionCommands::badSessionFiles()
     if (dryRun)
         arguments.insert(QStringLiteral("dry_run"), true);
 
-    const Run run = agentRun(command, arguments);
+    const test::AgentRun run = test::agentRun(command, arguments);
     if (kind == QLatin1String("missing")) {
         QCOMPARE(run.exitCode, 4);
-        QCOMPARE(run.json, errorEnvelope(QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: ") + path,
+        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: ") + path,
                                          inspect ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.")
                                                  : QString()));
     } else {
         const QString error = loaderError(path);
         QVERIFY(!error.isEmpty());
         QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.json, errorEnvelope(QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: ") + error,
+        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: ") + error,
                                          inspect ? QStringLiteral("Verify the file is a valid Quorvel JSON session.")
                                                  : QString()));
     }
@@ -456,10 +432,10 @@ void TestSessionCommands::badPagination()
 {
     QFETCH(QStringList, flags);
     QFETCH(QString, message);
-    const Run run = agentRun(QStringLiteral("session_inspect"),
+    const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"),
                              {{QStringLiteral("session_path"), m_dir.filePath(QStringLiteral("none.quorvelscan"))}}, flags);
     QCOMPARE(run.exitCode, 2);
-    QCOMPARE(run.json, errorEnvelope(QStringLiteral("INVALID_PAGINATION"), message,
+    QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("INVALID_PAGINATION"), message,
                                      QStringLiteral("Use positive --limit and non-negative integer --cursor.")));
 }
 
@@ -468,7 +444,7 @@ void TestSessionCommands::reportExportWritesTheReport()
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("new/deeper/report.md"));
     // The other commands do no paging and ignore the paging flags.
-    const Run run = agentRun(QStringLiteral("report_export"),
+    const test::AgentRun run = test::agentRun(QStringLiteral("report_export"),
                              {{QStringLiteral("session_path"), m_sessionPath}, {QStringLiteral("output_path"), output}},
                              {QStringLiteral("--cursor"), QStringLiteral("x")});
     QCOMPARE(run.exitCode, 0);
@@ -496,13 +472,13 @@ void TestSessionCommands::reportExportDryRunWritesNothing()
         QJsonObject withArgument = arguments;
         if (flags.isEmpty())
             withArgument.insert(QStringLiteral("dry_run"), true);
-        const Run run = agentRun(QStringLiteral("report_export"), withArgument, flags);
+        const test::AgentRun run = test::agentRun(QStringLiteral("report_export"), withArgument, flags);
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("new"))));
         QCOMPARE(run.json.value(QStringLiteral("dry_run")), QJsonValue(true));
         QCOMPARE(run.json.value(QStringLiteral("bytes_written")), QJsonValue(0));
 
-        const Run real = agentRun(QStringLiteral("report_export"), arguments);
+        const test::AgentRun real = test::agentRun(QStringLiteral("report_export"), arguments);
         QCOMPARE(real.exitCode, 0);
         const QJsonObject expected{
             {QStringLiteral("dry_run"), true},
@@ -542,10 +518,10 @@ void TestSessionCommands::writeFailures()
     QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QString reason = probe.errorString();
 
-    const Run run = agentRun(command, {{QStringLiteral("session_path"), m_sessionPath},
+    const test::AgentRun run = test::agentRun(command, {{QStringLiteral("session_path"), m_sessionPath},
                                        {QStringLiteral("output_path"), output}});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.json, errorEnvelope(QStringLiteral("WRITE_FAILED"), prefix + reason));
+    QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("WRITE_FAILED"), prefix + reason));
     QCOMPARE(test::readFile(dir.filePath(QStringLiteral("file.txt"))), QByteArray(5, 'x'));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("folder"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
@@ -625,10 +601,10 @@ void TestSessionCommands::refusesToOverwriteTheSession()
     QJsonObject arguments{{QStringLiteral("session_path"), session}, {QStringLiteral("output_path"), output}};
     if (dryRun)
         arguments.insert(QStringLiteral("dry_run"), true);
-    const Run run = agentRun(command, arguments, {}, dir.path());
+    const test::AgentRun run = test::agentRun(command, arguments, {}, dir.path());
     const QString absolute = QDir::cleanPath(QDir(dir.path()).absoluteFilePath(output));
     QCOMPARE(run.exitCode, 2);
-    QCOMPARE(run.json, errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
+    QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
                                      QStringLiteral("Refusing to overwrite the session file: ") + absolute));
     QCOMPARE(test::readFile(session), before);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("alias.md"))).isSymLink());
@@ -649,7 +625,7 @@ void TestSessionCommands::replacesAnyOtherExistingFile()
     QVERIFY(::link(QFile::encodeName(session).constData(), QFile::encodeName(hardLink).constData()) == 0);
 
     for (const QString &output : {other, hardLink}) {
-        const Run run = agentRun(QStringLiteral("report_export"),
+        const test::AgentRun run = test::agentRun(QStringLiteral("report_export"),
                                  {{QStringLiteral("session_path"), session}, {QStringLiteral("output_path"), output}});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(test::readFile(output).startsWith("# Quorvel Report"));
@@ -689,7 +665,7 @@ void TestSessionCommands::planScriptCountsAndWrites()
     if (!autoDecide.isEmpty())
         arguments.insert(QStringLiteral("auto_decide_duplicates"), autoDecide);
 
-    const Run run = agentRun(QStringLiteral("plan_script"), arguments);
+    const test::AgentRun run = test::agentRun(QStringLiteral("plan_script"), arguments);
     QCOMPARE(run.exitCode, 0);
     const QByteArray written = test::readFile(output);
     const QJsonObject expected{
@@ -726,7 +702,7 @@ void TestSessionCommands::planScriptDryRunWritesNothing()
     const QString path = saveSession(session, dir.filePath(QStringLiteral("two.quorvelscan")));
     const QString output = dir.filePath(QStringLiteral("plan/cleanup.sh"));
 
-    const Run run = agentRun(QStringLiteral("plan_script"),
+    const test::AgentRun run = test::agentRun(QStringLiteral("plan_script"),
                              {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output},
                               {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_b")}},
                              {QStringLiteral("--dry-run")});
@@ -755,7 +731,7 @@ void TestSessionCommands::sessionDeleteNeedsConfirmation()
     QTemporaryDir dir;
     const QString path = saveSession(m_session, dir.filePath(QStringLiteral("old.quorvelscan")));
     const QByteArray before = test::readFile(path);
-    const Run run = agentRun(QStringLiteral("session_delete"),
+    const test::AgentRun run = test::agentRun(QStringLiteral("session_delete"),
                              {{QStringLiteral("session_path"), path}, {QStringLiteral("yes"), false}});
     QCOMPARE(run.exitCode, 5);
     QCOMPARE(run.json.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")),
@@ -767,7 +743,7 @@ void TestSessionCommands::sessionDeleteDryRun()
 {
     QTemporaryDir dir;
     const QString path = saveSession(m_session, dir.filePath(QStringLiteral("old.quorvelscan")));
-    const Run run = agentRun(QStringLiteral("session_delete"),
+    const test::AgentRun run = test::agentRun(QStringLiteral("session_delete"),
                              {{QStringLiteral("session_path"), path}, {QStringLiteral("dry_run"), true}});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject expected{
@@ -804,7 +780,7 @@ void TestSessionCommands::sessionDeleteDeletes()
     if (yesArgument)
         arguments.insert(QStringLiteral("yes"), true);
 
-    const Run run = agentRun(QStringLiteral("session_delete"), arguments, flags, dir.path());
+    const test::AgentRun run = test::agentRun(QStringLiteral("session_delete"), arguments, flags, dir.path());
     QCOMPARE(run.exitCode, 0);
     const QJsonObject expected{
         {QStringLiteral("dry_run"), false},
@@ -847,10 +823,10 @@ void TestSessionCommands::sessionDeleteRefuses()
     QFETCH(QString, hint);
     QTemporaryDir dir;
     QVERIFY(test::makeTree(dir.path(), {QStringLiteral("notes.txt=3"), QStringLiteral("saved.quorvelscan/")}));
-    const Run run = agentRun(QStringLiteral("session_delete"), {{QStringLiteral("session_path"), name}},
+    const test::AgentRun run = test::agentRun(QStringLiteral("session_delete"), {{QStringLiteral("session_path"), name}},
                              {QStringLiteral("--yes")}, dir.path());
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.json, errorEnvelope(code, message, hint));
+    QCOMPARE(run.json, test::errorEnvelope(code, message, hint));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              (QStringList{QStringLiteral("notes.txt"), QStringLiteral("saved.quorvelscan")}));
 }
@@ -862,7 +838,7 @@ void TestSessionCommands::commandsThroughMcp()
 
     const QJsonObject inspectArguments{{QStringLiteral("session_path"), path}};
     const QJsonObject inspect = test::mcpToolCall(QStringLiteral("session_inspect"), inspectArguments);
-    const QJsonObject direct = agentRun(QStringLiteral("session_inspect"), inspectArguments).json;
+    const QJsonObject direct = test::agentRun(QStringLiteral("session_inspect"), inspectArguments).json;
     QCOMPARE(inspect.value(QStringLiteral("isError")), QJsonValue(false));
     QCOMPARE(inspect.value(QStringLiteral("structuredContent")).toObject(), direct);
     QCOMPARE(inspect.value(QStringLiteral("content")).toArray().at(0).toObject().value(QStringLiteral("text")).toString(),
@@ -881,7 +857,7 @@ void TestSessionCommands::commandsThroughMcp()
     QVERIFY(!unsafe.contains(QStringLiteral("structuredContent")));
     QCOMPARE(QJsonDocument::fromJson(unsafe.value(QStringLiteral("content")).toArray().at(0).toObject()
                                          .value(QStringLiteral("text")).toString().toUtf8()).object(),
-             errorEnvelope(QStringLiteral("UNSAFE_TARGET"), QStringLiteral("Refusing to overwrite the session file: ") + path));
+             test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"), QStringLiteral("Refusing to overwrite the session file: ") + path));
 
     const QJsonObject unconfirmed = test::mcpToolCall(QStringLiteral("session_delete"), inspectArguments);
     QCOMPARE(unconfirmed.value(QStringLiteral("isError")), QJsonValue(true));

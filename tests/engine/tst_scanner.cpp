@@ -172,6 +172,18 @@ private slots:
         QCOMPARE(scan.byPath[""].path, QDir(dir.path()).canonicalPath() + "/rel");
     }
 
+    void rootGivenThroughALinkIsScanned()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), {"real/sub/x.bin=3"}));
+        QCOMPARE(::symlink("real", QFile::encodeName(dir.filePath("via")).constData()), 0);
+        const Scan scan = runScan(dir.filePath("via"));
+        QVERIFY(scan.result.success);
+        QCOMPARE(scan.byPath[""].path, dir.filePath("via"));
+        QCOMPARE(scan.byPath["sub"].path, dir.filePath("via/sub"));
+        QCOMPARE(scan.byPath[""].totalFilesCount, 1);
+    }
+
     void hiddenAndNoiseEntries_data()
     {
         QTest::addColumn<bool>("ignore");

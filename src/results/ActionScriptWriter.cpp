@@ -203,6 +203,9 @@ struct ScriptParts {
 void addDeletion(ScriptParts &parts, const FolderNode &removed, const QString &comment,
                  const std::optional<QString> &reason, bool bash)
 {
+    // The header counts what was staged, skipped or not.
+    ++parts.deletions;
+    parts.reclaimedBytes += removed.totalByteSize;
     QStringList &lines = parts.deletionLines;
     lines << comment.arg(commentName(removed.name), removed.formattedTotalSize());
     if (reason) {
@@ -218,13 +221,12 @@ void addDeletion(ScriptParts &parts, const FolderNode &removed, const QString &c
               << QStringLiteral("Remove-Item -LiteralPath '") + path + QStringLiteral("' -Recurse -Force");
     }
     lines << QString();
-    ++parts.deletions;
-    parts.reclaimedBytes += removed.totalByteSize;
 }
 
 void addSync(ScriptParts &parts, const FolderNode &from, const FolderNode &to, int uniqueFiles,
              const QString &comment, const std::optional<QString> &reason, bool bash)
 {
+    ++parts.synchronizations;
     QStringList &lines = parts.syncLines;
     lines << comment.arg(commentName(from.name), QString::number(uniqueFiles));
     if (reason) {
@@ -246,7 +248,6 @@ void addSync(ScriptParts &parts, const FolderNode &from, const FolderNode &to, i
               << QStringLiteral("if ($LASTEXITCODE -ge 8) { throw \"Robocopy failed with code $LASTEXITCODE\" }");
     }
     lines << QString();
-    ++parts.synchronizations;
 }
 
 } // namespace

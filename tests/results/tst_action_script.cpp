@@ -357,7 +357,7 @@ void TestActionScript::undecodableNames()
                                   "rsync -avh --update $'/a/caf\\xe9 it\\'s \\\\ \\xff/' \"/b/ok/\"\n\n")
                  + kBashDone).split('\n'));
     QCOMPARE(script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::syncAtoB}),
-             psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase1 + QStringLiteral("# Update B from A: ") + bad
+             psHeader(0, 1, QStringLiteral("0 bytes")) + kPsPhase1 + QStringLiteral("# Update B from A: ") + bad
                  + QStringLiteral(" (3 unique files)\n"
                                   "# Skipped: the path of folder A is not valid UTF-8 and cannot be written exactly "
                                   "here.\n\n")
@@ -407,14 +407,14 @@ void TestActionScript::unsafePairsAreSkipped()
     const QString skipped = QStringLiteral("# Skipped: ") + reason + QStringLiteral(".\n\n");
 
     const QString deletion = script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::keepADeleteB});
-    QCOMPARE(deletion, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes")) + kBashPhase2
-                             : psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase2)
+    QCOMPARE(deletion, (bash ? bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
+                             : psHeader(1, 0, QStringLiteral("2.0 KiB")) + kPsPhase2)
                            + QStringLiteral("# Keep A, Delete redundant B: B (reclaims 2.0 KiB)\n") + skipped
                            + (bash ? kBashDone : kPsDone));
 
     const QString sync = script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::syncBtoA});
-    QCOMPARE(sync, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes")) + kBashPhase1
-                         : psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase1)
+    QCOMPARE(sync, (bash ? bashHeader(0, 1, QStringLiteral("0 bytes")) + kBashPhase1
+                         : psHeader(0, 1, QStringLiteral("0 bytes")) + kPsPhase1)
                        + QStringLiteral("# Update A from B: B (5 unique files)\n") + skipped
                        + (bash ? kBashDone : kPsDone));
 }

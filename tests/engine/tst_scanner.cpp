@@ -22,6 +22,7 @@ namespace {
 struct Scan {
     ScanResult result;
     QStringList messages;
+    QList<ScanProgress> reports;
     QHash<QString, FolderNode> byPath; // keyed by relativePathFromRoot
 };
 
@@ -31,6 +32,7 @@ Scan runScan(const QString &root, const AnalyzerSettings &settings = {}, bool ca
     std::atomic<bool> cancel{false};
     scan.result = ScannerEngine::scan(root, settings, cancel, [&](const ScanProgress &p) {
         scan.messages << p.message;
+        scan.reports << p;
         if (cancelAtFingerprints && p.message.startsWith(QLatin1String("Computing")))
             cancel = true;
     });
@@ -138,6 +140,14 @@ private slots:
         const QString aPrint = computeStructuralFingerprint({}, {{"b", bPrint}});
         QCOMPARE(a.structuralFingerprint, aPrint);
         QCOMPARE(root.structuralFingerprint, computeStructuralFingerprint({five}, {{"a", aPrint}}));
+
+        QCOMPARE(scan.messages.mid(scan.messages.size() - 2), (QStringList{kFingerprintPhase, kDone}));
+        for (const ScanProgress &report : scan.reports.mid(scan.reports.size() - 2)) {
+            QCOMPARE(report.filesScanned, 2);
+            QCOMPARE(report.bytesScanned, 15);
+            QCOMPARE(report.foldersScanned, 3);
+            QVERIFY(report.elapsedSeconds >= 0.0);
+        }
     }
 
     void rootPathIsCleaned_data()

@@ -52,10 +52,7 @@ void Sha256Hasher::addData(const void *data, qint64 length)
         EVP_DigestUpdate(d->context, data, size_t(length));
         return;
     }
-    const char *bytes = static_cast<const char *>(data);
-    constexpr qint64 kPiece = qint64(1) << 30;
-    for (qint64 done = 0; done < length; done += kPiece)
-        d->fallback->addData(QByteArrayView(bytes + done, qMin(kPiece, length - done)));
+    d->fallback->addData(QByteArrayView(static_cast<const char *>(data), qsizetype(length)));
 }
 
 QString Sha256Hasher::resultHex()

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -144,6 +145,7 @@ private slots:
     void inspectReadsHandEditedSessions();
     void badSessionFiles_data();
     void badSessionFiles();
+    void unreadableSessionFile();
     void badPagination_data();
     void badPagination();
 
@@ -359,7 +361,8 @@ void TestSessionCommands::badSessionFiles_data()
     QTest::addColumn<bool>("dryRun");
 
     const QStringList kinds{QStringLiteral("missing"), QStringLiteral("empty"), QStringLiteral("damaged"),
-                            QStringLiteral("array"), QStringLiteral("folder"), QStringLiteral("binary")};
+                            QStringLiteral("array"), QStringLiteral("folder"), QStringLiteral("binary"),
+                            QStringLiteral("pipe"), QStringLiteral("device"), QStringLiteral("huge")};
     for (const QString &command : {QStringLiteral("session_inspect"), QStringLiteral("report_export"),
                                    QStringLiteral("plan_script")}) {
         for (const QString &kind : kinds)
@@ -384,8 +387,21 @@ void TestSessionCommands::badSessionFiles()
         content = "[{\"version\": 1}]";
     else if (kind == QLatin1String("binary"))
         content = QByteArray(1 << 20, '\xff');
+    // Never read: a pipe would block, a device or a huge file exhaust memory.
+    QString refusal;
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        refusal = QStringLiteral("Not a regular file.");
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+        refusal = QStringLiteral("Not a regular file.");
+    } else if (kind == QLatin1String("huge")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize((qint64(1) << 30) + 1));
+        refusal = QStringLiteral("File too large for a session (1073741825 bytes).");
     } else if (kind != QLatin1String("missing")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -407,7 +423,7 @@ void TestSessionCommands::badSessionFiles()
                                          inspect ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.")
                                                  : QString()));
     } else {
-        const QString error = loaderError(path);
+        const QString error = refusal.isEmpty() ? loaderError(path) : refusal;
         QVERIFY(!error.isEmpty());
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: ") + error,
@@ -415,6 +431,29 @@ void TestSessionCommands::badSessionFiles()
                                                  : QString()));
     }
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
+}
+
+void TestSessionCommands::unreadableSessionFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("private.quorvelscan"));
+    QVERIFY(QFile::copy(m_sessionPath, path));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QString error;
+    if (!test::runWithUnprivilegedFileAccess([&] { error = loaderError(path); }))
+        QSKIP("cannot take an unprivileged identity here");
+    QVERIFY(!error.isEmpty());
+
+    const QJsonObject arguments{{QStringLiteral("session_path"), path}};
+    const test::ProcessResult result = test::runCliUnprivileged(
+        {QStringLiteral("agent"), QStringLiteral("run"), QStringLiteral("session_inspect"), QStringLiteral("--json"),
+         QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))});
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(test::cliJsonLine(result),
+             test::errorEnvelope(QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: ") + error,
+                                 QStringLiteral("Verify the file is a valid Quorvel JSON session.")));
 }
 
 void TestSessionCommands::badPagination_data()

@@ -11,6 +11,12 @@
 
 namespace qv::agent {
 
+namespace {
+
+constexpr qint64 maxSessionFileBytes = qint64(1) << 30;
+
+} // namespace
+
 QString absoluteDirectoryPath(const QString &text)
 {
     return QDir(text).absolutePath();
@@ -54,8 +60,18 @@ std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, b
             withHints ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.") : QString());
         return std::nullopt;
     }
+    // The loader reads the whole file into memory: a pipe or a device would
+    // hang the command and a file far beyond any session would exhaust memory.
+    // A folder is left to the loader, which names the reason.
+    const QFileInfo info(sessionPath);
     QString error;
-    std::optional<AnalysisSession> session = AnalysisSession::loadFromFile(sessionPath, &error);
+    std::optional<AnalysisSession> session;
+    if (!info.isDir() && !info.isFile())
+        error = QStringLiteral("Not a regular file.");
+    else if (info.isFile() && info.size() > maxSessionFileBytes)
+        error = QStringLiteral("File too large for a session (%1 bytes).").arg(info.size());
+    else
+        session = AnalysisSession::loadFromFile(sessionPath, &error);
     if (!session) {
         *failure = CommandResult::failure(
             2, QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: %1").arg(error),

@@ -33,7 +33,8 @@ QJsonObject typedOutputSchema(const QList<QPair<QString, QString>> &properties);
 CommandResult paginationFailure(const PageRequest &page);
 
 /// Loads the session at `sessionPath` (used as passed). On failure `failure`
-/// gets "SESSION_NOT_FOUND" or "INVALID_SESSION"; `withHints` adds the hints
+/// gets "SESSION_NOT_FOUND" or "INVALID_SESSION" (also for a pipe, a device
+/// or a file over 1 GiB, which are never read); `withHints` adds the hints
 /// that `session_inspect` gives.
 std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
                                                    CommandResult *failure);

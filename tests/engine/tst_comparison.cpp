@@ -271,6 +271,25 @@ private slots:
         QCOMPARE(summary.potentialReclaimableBytes, 2200 + 6000 + 50000 + 12000);
     }
 
+    // The larger candidate is evaluated first and rejected; the same walked
+    // folder then still pairs with the next one.
+    void rejectedFolderMeetsItsNextCandidate()
+    {
+        Sources sources;
+        QVERIFY(sources.build({"docs/s1/a=1000", "docs/s2/b=1000", "docs/s3/c=1000", "docs/s4/d=1000"},
+                              QStringList{"p/docs/s1/a=1000", "q/docs/s1/a=1000", "q/docs/s2/b=1000",
+                                          "q/docs/s3/c=1000"}
+                                  + files("p/docs", "e", 5, 1000)));
+        QVERIFY(sources.scan());
+        const ComparisonResult result = kEngine.findCrossVolumeMatches(sources.a, sources.b, 0, nullptr);
+        QCOMPARE(pairsOf(result.matches), QStringList{"docs>q/docs"});
+        const FolderMatch &match = result.matches.first();
+        QCOMPARE(match.category, MatchCategory::sourceAIsSuperset);
+        QCOMPARE(match.similarityScore, 0.75);
+        QCOMPARE(match.filesOnlyInA.size(), 1);
+        QCOMPARE(match.filesOnlyInA.first().relativePath, QStringLiteral("s4/d"));
+    }
+
     void internalStagePairsOnlyUnrelatedFolders_data()
     {
         QTest::addColumn<QStringList>("rels");

@@ -541,6 +541,7 @@ void TestSessionCommands::writeFailures_data()
                                           std::pair{QStringLiteral("plan_script"), QStringLiteral("Failed to write action script: ")}}) {
         QTest::addRow("%s below a file", qPrintable(command)) << command << QStringLiteral("file.txt/out/result") << prefix;
         QTest::addRow("%s onto a folder", qPrintable(command)) << command << QStringLiteral("folder") << prefix;
+        QTest::addRow("%s onto a pipe", qPrintable(command)) << command << QStringLiteral("pipe") << prefix;
     }
 }
 
@@ -553,9 +554,14 @@ void TestSessionCommands::writeFailures()
     QVERIFY(test::makeTree(dir.path(), {QStringLiteral("file.txt=5"), QStringLiteral("folder/")}));
     const QString output = dir.filePath(target);
 
-    QSaveFile probe(output);
-    QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const QString reason = probe.errorString();
+    QString reason = QStringLiteral("Not a regular file.");
+    if (target == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+    } else {
+        QSaveFile probe(output);
+        QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        reason = probe.errorString();
+    }
 
     const test::AgentRun run = test::agentRun(command, {{QStringLiteral("session_path"), m_sessionPath},
                                        {QStringLiteral("output_path"), output}});
@@ -563,6 +569,13 @@ void TestSessionCommands::writeFailures()
     QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("WRITE_FAILED"), prefix + reason));
     QCOMPARE(test::readFile(dir.filePath(QStringLiteral("file.txt"))), QByteArray(5, 'x'));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("folder"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(),
+             target == QLatin1String("pipe") ? 3 : 2);
+    if (target == QLatin1String("pipe")) {
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(output).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    }
 }
 
 void TestSessionCommands::failedWriteKeepsTheEarlierFile()

@@ -100,6 +100,15 @@ std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
+    // The save file would rename its temporary file over a device or a pipe
+    // (as root even over /dev/null); only regular files are replaced.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile() && !existing.isDir()) {
+        if (error)
+            *error = QStringLiteral("Not a regular file.");
+        return false;
+    }
+
     // A folder that cannot be made shows up as the open failure below.
     const QString folder = QFileInfo(path).absolutePath();
     if (!folder.isEmpty())

@@ -50,7 +50,7 @@ std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments
 /// Writes `bytes` to `path` through a temporary file that replaces the target
 /// only when everything was written, making missing parent folders first. On
 /// failure `error` (may be null) gets the reason and an earlier file at
-/// `path` is left as it was.
+/// `path` is left as it was. A device, pipe or socket at `path` is refused.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 /// Ends a writing command: a dry run reports "would_write_bytes" and writes

@@ -440,9 +440,10 @@ public:
     MatchedPartners partners;
 
     // Shallowest pairs first, so a matched tree covers the pairs below it.
-    void walkExact(const QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
+    void walkExact(QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
                    QSet<const FolderNode *> &matchedSecond)
     {
+        std::sort(pairs.begin(), pairs.end(), exactPairOrder);
         LoadedFilesMemo memo(m_engine, exactListedFiles);
         for (const CandidatePair &pair : pairs)
             memo.expectUse(pair.first);
@@ -462,9 +463,10 @@ public:
     }
 
     // Largest pairs first; a folder takes part in one similarity match at most.
-    void walkSimilar(const QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
+    void walkSimilar(QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
                      QSet<const FolderNode *> &matchedSecond)
     {
+        std::sort(pairs.begin(), pairs.end(), similarityPairOrder);
         LoadedFilesMemo memo(m_engine, evaluatedFileLimit);
         for (const CandidatePair &pair : pairs) {
             memo.expectUse(pair.first);
@@ -491,6 +493,18 @@ public:
             memo.release(pair.first);
             memo.release(pair.second);
         }
+    }
+
+    /// The matches in result order with the summary's duration and match
+    /// totals; the caller adds the sides and the stage's match count.
+    ComparisonResult finish(double durationSeconds)
+    {
+        ComparisonResult result;
+        result.matches = std::move(matches);
+        sortMatches(result.matches);
+        result.summary.durationSeconds = durationSeconds;
+        addMatchTotals(result.summary, result.matches);
+        return result;
     }
 
 private:
@@ -624,7 +638,6 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
             }
         }
     }
-    std::sort(exactCandidates.begin(), exactCandidates.end(), exactPairOrder);
     QSet<const FolderNode *> exactA;
     QSet<const FolderNode *> exactB;
     run.walkExact(exactCandidates, exactA, exactB);
@@ -671,20 +684,15 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
         selectVotedPairs(votes, idMapOf(unmatchedA), idMapOf(unmatchedB), threshold, false, seen,
                          similarCandidates);
     }
-    std::sort(similarCandidates.begin(), similarCandidates.end(), similarityPairOrder);
     QSet<const FolderNode *> similarA;
     QSet<const FolderNode *> similarB;
     run.walkSimilar(similarCandidates, similarA, similarB);
 
-    ComparisonResult result;
-    result.matches = std::move(run.matches);
-    sortMatches(result.matches);
+    ComparisonResult result = run.finish(durationSeconds);
     ScanSummary &summary = result.summary;
     describeSide(foldersA, summary.foldersScannedA, summary.filesScannedA, summary.bytesScannedA);
     describeSide(foldersB, summary.foldersScannedB, summary.filesScannedB, summary.bytesScannedB);
-    summary.durationSeconds = durationSeconds;
     summary.crossVolumeMatchesCount = int(result.matches.size());
-    addMatchTotals(summary, result.matches);
     return result;
 }
 
@@ -711,7 +719,6 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
             }
         }
     }
-    std::sort(exactCandidates.begin(), exactCandidates.end(), exactPairOrder);
     QSet<const FolderNode *> exactMatched;
     run.walkExact(exactCandidates, exactMatched, exactMatched);
 
@@ -764,24 +771,19 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
         const IdMap ids = idMapOf(unmatched);
         selectVotedPairs(votes, ids, ids, threshold, true, seen, similarCandidates);
     }
-    std::sort(similarCandidates.begin(), similarCandidates.end(), similarityPairOrder);
     QSet<const FolderNode *> similarMatched;
     run.walkSimilar(similarCandidates, similarMatched, similarMatched);
 
-    ComparisonResult result;
-    result.matches = std::move(run.matches);
-    sortMatches(result.matches);
+    ComparisonResult result = run.finish(durationSeconds);
     ScanSummary &summary = result.summary;
     if (scope == MatchScope::internalB)
         describeSide(folders, summary.foldersScannedB, summary.filesScannedB, summary.bytesScannedB);
     else
         describeSide(folders, summary.foldersScannedA, summary.filesScannedA, summary.bytesScannedA);
-    summary.durationSeconds = durationSeconds;
     if (scope == MatchScope::internalA)
         summary.internalAMatchesCount = int(result.matches.size());
     else if (scope == MatchScope::internalB)
         summary.internalBMatchesCount = int(result.matches.size());
-    addMatchTotals(summary, result.matches);
     return result;
 }
 

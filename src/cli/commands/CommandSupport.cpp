@@ -110,7 +110,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     }
 
     // A folder that cannot be made shows up as the open failure below.
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = existing.absolutePath();
     if (!folder.isEmpty())
         QDir().mkpath(folder);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -29,8 +30,9 @@ struct CandidatePair {
 };
 
 using Folders = QList<const FolderNode *>;
-using IdPair = std::pair<QUuid, QUuid>;
-using IdMap = QHash<QUuid, const FolderNode *>;
+// Votes and offered pairs are keyed by the folders' places in the callers'
+// lists, which name a folder as surely as its id and cost no lookup.
+using FolderPair = std::pair<const FolderNode *, const FolderNode *>;
 
 bool isCancelled(const std::atomic<bool> *cancel)
 {
@@ -97,15 +99,6 @@ Folders withoutMatched(const Folders &candidates, const QSet<const FolderNode *>
     return unmatched;
 }
 
-IdMap idMapOf(const Folders &folders)
-{
-    IdMap ids;
-    ids.reserve(folders.size());
-    for (const FolderNode *folder : folders)
-        ids.insert(folder->id, folder);
-    return ids;
-}
-
 bool passesFileCountRatio(const FolderNode &x, const FolderNode &y, double threshold)
 {
     const int low = std::min(x.totalFilesCount, y.totalFilesCount);
@@ -128,27 +121,66 @@ void forEachSampledKey(const FolderNode &folder, Visit &&visit)
         visit(*it);
 }
 
-// Sampled file keys to positions in `indexed`, leaving out keys shared by
-// too many folders to say anything.
-QHash<QString, QList<int>> buildFileIndex(const Folders &indexed)
-{
-    QHash<QString, int> keyCounts;
-    for (const FolderNode *folder : indexed)
-        forEachSampledKey(*folder, [&keyCounts](const QString &key) { ++keyCounts[key]; });
-    QHash<QString, QList<int>> index;
-    for (int position = 0; position < indexed.size(); ++position) {
-        forEachSampledKey(*indexed.at(position), [&](const QString &key) {
-            if (keyCounts.value(key) <= kMaxFoldersPerKey)
-                index[key].append(position);
-        });
+// Sampled file keys to the positions in `indexed` of the folders holding
+// them, ascending. Keys held by too many folders to say anything are left
+// out. The positions live in one flat array, chained per key.
+class FileKeyIndex {
+public:
+    explicit FileKeyIndex(const Folders &indexed)
+    {
+        qsizetype sampled = 0;
+        for (const FolderNode *folder : indexed)
+            sampled += std::min<qsizetype>(folder->descendantFiles.size(), kSampledKeysPerFolder);
+        m_keys.reserve(sampled);
+        m_postings.reserve(size_t(sampled));
+        for (int position = 0; position < indexed.size(); ++position) {
+            forEachSampledKey(*indexed.at(position), [&](const QString &key) {
+                Key &entry = m_keys[key];
+                const int added = int(m_postings.size());
+                m_postings.push_back({position, -1});
+                if (entry.tail >= 0)
+                    m_postings[size_t(entry.tail)].next = added;
+                else
+                    entry.head = added;
+                entry.tail = added;
+                ++entry.folders;
+            });
+        }
     }
-    return index;
-}
+
+    /// Calls `visit` with each position holding `key`, ascending, until it
+    /// returns false.
+    template<typename Visit>
+    void forEachPosition(const QString &key, Visit &&visit) const
+    {
+        const auto entry = m_keys.constFind(key);
+        if (entry == m_keys.cend() || entry->folders > kMaxFoldersPerKey)
+            return;
+        for (int at = entry->head; at >= 0; at = m_postings[size_t(at)].next) {
+            if (!visit(m_postings[size_t(at)].position))
+                return;
+        }
+    }
+
+private:
+    struct Key {
+        int head = -1;
+        int tail = -1;
+        int folders = 0;
+    };
+    struct Posting {
+        int position;
+        int next;
+    };
+
+    QHash<QString, Key> m_keys;
+    std::vector<Posting> m_postings;
+};
 
 // Appends `pair` unless the same id pair was offered before.
-void offerCandidate(const CandidatePair &pair, QSet<IdPair> &seen, QList<CandidatePair> &candidates)
+void offerCandidate(const CandidatePair &pair, QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
 {
-    const IdPair key{pair.first->id, pair.second->id};
+    const FolderPair key{pair.first, pair.second};
     if (seen.contains(key))
         return;
     seen.insert(key);
@@ -157,17 +189,14 @@ void offerCandidate(const CandidatePair &pair, QSet<IdPair> &seen, QList<Candida
 
 // Accepts voted pairs whose shared keys are a large enough share of the
 // smaller folder. `orient` puts the folder with fewer files first.
-void selectVotedPairs(const QHash<IdPair, int> &votes, const IdMap &firstIds,
-                      const IdMap &secondIds, double threshold, bool orient,
-                      QSet<IdPair> &seen, QList<CandidatePair> &candidates)
+void selectVotedPairs(const QHash<FolderPair, int> &votes, double threshold, bool orient,
+                      QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
 {
     for (auto it = votes.cbegin(); it != votes.cend(); ++it) {
         if (candidates.size() >= kMaxSimilarityCandidates)
             break;
-        const FolderNode *first = firstIds.value(it.key().first);
-        const FolderNode *second = secondIds.value(it.key().second);
-        if (!first || !second)
-            continue;
+        const FolderNode *first = it.key().first;
+        const FolderNode *second = it.key().second;
         const double smaller = double(std::min(first->totalFilesCount, second->totalFilesCount));
         if (smaller <= 0 || double(it.value()) / smaller < threshold * kVoteShareFactor)
             continue;
@@ -646,7 +675,7 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
     const Folders unmatchedA = withoutMatched(candidatesA, exactA);
     const Folders unmatchedB = withoutMatched(candidatesB, exactB);
     QList<CandidatePair> similarCandidates;
-    QSet<IdPair> seen;
+    QSet<FolderPair> seen;
     {
         const QHash<QString, Folders> byName = indexByLowerName(unmatchedB);
         for (const FolderNode *a : unmatchedA) {
@@ -665,24 +694,21 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
         }
     }
     {
-        const QHash<QString, QList<int>> fileIndex = buildFileIndex(unmatchedA);
-        QHash<IdPair, int> votes;
+        const FileKeyIndex fileIndex(unmatchedA);
+        QHash<FolderPair, int> votes;
         for (const FolderNode *b : unmatchedB) {
             if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
                 break;
             forEachSampledKey(*b, [&](const QString &key) {
-                const auto positions = fileIndex.constFind(key);
-                if (positions == fileIndex.cend())
-                    return;
-                for (const int position : *positions) {
+                fileIndex.forEachPosition(key, [&](int position) {
                     const FolderNode *a = unmatchedA.at(position);
                     if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
-                        ++votes[IdPair{a->id, b->id}];
-                }
+                        ++votes[FolderPair{a, b}];
+                    return true;
+                });
             });
         }
-        selectVotedPairs(votes, idMapOf(unmatchedA), idMapOf(unmatchedB), threshold, false, seen,
-                         similarCandidates);
+        selectVotedPairs(votes, threshold, false, seen, similarCandidates);
     }
     QSet<const FolderNode *> similarA;
     QSet<const FolderNode *> similarB;
@@ -725,7 +751,7 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
     // Similarity candidates come only from folders no exact match used.
     const Folders unmatched = withoutMatched(candidates, exactMatched);
     QList<CandidatePair> similarCandidates;
-    QSet<IdPair> seen;
+    QSet<FolderPair> seen;
     {
         const QHash<QString, Folders> byName = indexByLowerName(unmatched);
         for (auto group = byName.cbegin(); group != byName.cend(); ++group) {
@@ -748,28 +774,24 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
         }
     }
     {
-        const QHash<QString, QList<int>> fileIndex = buildFileIndex(unmatched);
-        QHash<IdPair, int> votes;
+        const FileKeyIndex fileIndex(unmatched);
+        QHash<FolderPair, int> votes;
         for (int k = 0; k < unmatched.size(); ++k) {
             if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
                 break;
             const FolderNode *later = unmatched.at(k);
             forEachSampledKey(*later, [&](const QString &key) {
-                const auto positions = fileIndex.constFind(key);
-                if (positions == fileIndex.cend())
-                    return;
-                // Positions are stored in ascending order.
-                for (const int position : *positions) {
+                fileIndex.forEachPosition(key, [&](int position) {
                     if (position >= k)
-                        break;
+                        return false;
                     const FolderNode *earlier = unmatched.at(position);
                     if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
-                        ++votes[IdPair{earlier->id, later->id}];
-                }
+                        ++votes[FolderPair{earlier, later}];
+                    return true;
+                });
             });
         }
-        const IdMap ids = idMapOf(unmatched);
-        selectVotedPairs(votes, ids, ids, threshold, true, seen, similarCandidates);
+        selectVotedPairs(votes, threshold, true, seen, similarCandidates);
     }
     QSet<const FolderNode *> similarMatched;
     run.walkSimilar(similarCandidates, similarMatched, similarMatched);

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -202,8 +203,18 @@ ProcessResult runCliUnprivileged(const QStringList &args, const QString &working
 {
     if (::geteuid() != 0)
         return runCli(args, {}, workingDir);
+    // The build folder may sit where the unprivileged user cannot reach it,
+    // so that user runs a copy of the binary from a folder open to all.
+    static QTemporaryDir copyDir;
+    static const QString copy = [] {
+        const QString target = copyDir.filePath(QStringLiteral("quorvel-cli"));
+        QFile::copy(cliPath(), target);
+        ::chmod(QFile::encodeName(copyDir.path()).constData(), 0755);
+        ::chmod(QFile::encodeName(target).constData(), 0755);
+        return target;
+    }();
     const QStringList dropped{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups"), cliPath()};
+                              QStringLiteral("--clear-groups"), copy};
     return runProcess(QStringLiteral("setpriv"), dropped + args, {}, workingDir);
 }
 

@@ -2,9 +2,10 @@
 
 #include "engine/platform/Platform.h"
 
-#include <QUuid>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -70,24 +71,6 @@ Folders candidatesOf(const QList<FolderNode> &folders, const AnalyzerSettings &s
     return candidates;
 }
 
-QHash<QString, Folders> indexByFingerprint(const Folders &folders)
-{
-    QHash<QString, Folders> index;
-    index.reserve(folders.size());
-    for (const FolderNode *folder : folders)
-        index[folder->structuralFingerprint].append(folder);
-    return index;
-}
-
-QHash<QString, Folders> indexByLowerName(const Folders &folders)
-{
-    QHash<QString, Folders> index;
-    index.reserve(folders.size());
-    for (const FolderNode *folder : folders)
-        index[folder->name.toLower()].append(folder);
-    return index;
-}
-
 Folders withoutMatched(const Folders &candidates, const QSet<const FolderNode *> &matched)
 {
     Folders unmatched;
@@ -121,60 +104,138 @@ void forEachSampledKey(const FolderNode &folder, Visit &&visit)
         visit(*it);
 }
 
-// Sampled file keys to the positions in `indexed` of the folders holding
-// them, ascending. Keys held by too many folders to say anything are left
-// out. The positions live in one flat array, chained per key.
-class FileKeyIndex {
+// Keys to the positions (in one folder list) that hold them, in the order
+// they were added. The positions live in one flat array, chained per key,
+// so an index of hundreds of thousands of keys needs no list per key.
+class PositionIndex {
 public:
-    explicit FileKeyIndex(const Folders &indexed)
+    explicit PositionIndex(qsizetype expected)
     {
-        qsizetype sampled = 0;
-        for (const FolderNode *folder : indexed)
-            sampled += std::min<qsizetype>(folder->descendantFiles.size(), kSampledKeysPerFolder);
-        m_keys.reserve(sampled);
-        m_postings.reserve(size_t(sampled));
-        for (int position = 0; position < indexed.size(); ++position) {
-            forEachSampledKey(*indexed.at(position), [&](const QString &key) {
-                Key &entry = m_keys[key];
-                const int added = int(m_postings.size());
-                m_postings.push_back({position, -1});
-                if (entry.tail >= 0)
-                    m_postings[size_t(entry.tail)].next = added;
-                else
-                    entry.head = added;
-                entry.tail = added;
-                ++entry.folders;
-            });
+        m_ids.reserve(expected);
+        m_links.reserve(size_t(expected));
+    }
+
+    /// Returns the id of the key's chain.
+    int add(const QString &key, int position)
+    {
+        const auto found = m_ids.constFind(key);
+        const int id = found != m_ids.cend() ? *found : int(m_chains.size());
+        if (found == m_ids.cend()) {
+            m_ids.insert(key, id);
+            m_chains.push_back({});
+        }
+        Chain &chain = m_chains[size_t(id)];
+        const int added = int(m_links.size());
+        m_links.push_back({position, -1});
+        if (chain.tail >= 0)
+            m_links[size_t(chain.tail)].next = added;
+        else
+            chain.head = added;
+        chain.tail = added;
+        ++chain.count;
+        return id;
+    }
+
+    /// Calls `visit(position)` for the positions of `key` until it returns
+    /// false; nothing when more than `maxCount` positions hold the key.
+    template<typename Visit>
+    void forEachPosition(const QString &key, int maxCount, Visit &&visit) const
+    {
+        const auto found = m_ids.constFind(key);
+        if (found != m_ids.cend())
+            forEachPositionOf(*found, maxCount, visit);
+    }
+
+    /// The same for the chain that `add` returned.
+    template<typename Visit>
+    void forEachPositionOf(int id, int maxCount, Visit &&visit) const
+    {
+        const Chain &chain = m_chains[size_t(id)];
+        if (chain.count > maxCount)
+            return;
+        for (int at = chain.head; at >= 0; at = m_links[size_t(at)].next) {
+            if (!visit(m_links[size_t(at)].position))
+                return;
         }
     }
 
-    /// Calls `visit` with each position holding `key`, ascending, until it
-    /// returns false.
+    /// Calls `visit(count, firstPositions)` for every key, with the number of
+    /// its positions and the first `gathered` of them, until it returns false.
     template<typename Visit>
-    void forEachPosition(const QString &key, Visit &&visit) const
+    void forEachGroup(qsizetype gathered, Visit &&visit) const
     {
-        const auto entry = m_keys.constFind(key);
-        if (entry == m_keys.cend() || entry->folders > kMaxFoldersPerKey)
-            return;
-        for (int at = entry->head; at >= 0; at = m_postings[size_t(at)].next) {
-            if (!visit(m_postings[size_t(at)].position))
+        QVarLengthArray<int, 32> positions;
+        for (int id = 0; id < int(m_chains.size()); ++id) {
+            positions.clear();
+            forEachPositionOf(id, INT_MAX, [&](int position) {
+                positions.append(position);
+                return positions.size() < gathered;
+            });
+            if (!visit(m_chains[size_t(id)].count, positions))
                 return;
         }
     }
 
 private:
-    struct Key {
+    struct Chain {
         int head = -1;
         int tail = -1;
-        int folders = 0;
+        int count = 0;
     };
-    struct Posting {
+    struct Link {
         int position;
         int next;
     };
 
-    QHash<QString, Key> m_keys;
-    std::vector<Posting> m_postings;
+    QHash<QString, int> m_ids;
+    std::vector<Chain> m_chains;
+    std::vector<Link> m_links;
+};
+
+PositionIndex indexByFingerprint(const Folders &folders)
+{
+    PositionIndex index(folders.size());
+    for (int position = 0; position < folders.size(); ++position)
+        index.add(folders.at(position)->structuralFingerprint, position);
+    return index;
+}
+
+PositionIndex indexByLowerName(const Folders &folders)
+{
+    PositionIndex index(folders.size());
+    for (int position = 0; position < folders.size(); ++position)
+        index.add(folders.at(position)->name.toLower(), position);
+    return index;
+}
+
+// The first sampled file keys of each folder to the folders' positions,
+// ascending, remembering each folder's keys as chain ids so that a folder of
+// the indexed list can vote without hashing its keys again.
+struct SampledKeyIndex {
+    explicit SampledKeyIndex(const Folders &folders)
+        : index(sampledKeyCount(folders))
+    {
+        keysOf.reserve(size_t(sampledKeyCount(folders)));
+        firstKeyOf.reserve(size_t(folders.size()) + 1);
+        for (int position = 0; position < folders.size(); ++position) {
+            firstKeyOf.push_back(int(keysOf.size()));
+            forEachSampledKey(*folders.at(position),
+                              [&](const QString &key) { keysOf.push_back(index.add(key, position)); });
+        }
+        firstKeyOf.push_back(int(keysOf.size()));
+    }
+
+    static qsizetype sampledKeyCount(const Folders &folders)
+    {
+        qsizetype sampled = 0;
+        for (const FolderNode *folder : folders)
+            sampled += std::min<qsizetype>(folder->descendantFiles.size(), kSampledKeysPerFolder);
+        return sampled;
+    }
+
+    PositionIndex index;
+    std::vector<int> keysOf;     // chain ids, folder after folder
+    std::vector<int> firstKeyOf; // where each folder's ids start in keysOf
 };
 
 // Appends `pair` unless the same id pair was offered before.
@@ -652,19 +713,19 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
 
     QList<CandidatePair> exactCandidates;
     {
-        const QHash<QString, Folders> byFingerprint = indexByFingerprint(candidatesB);
+        const PositionIndex byFingerprint = indexByFingerprint(candidatesB);
         for (const FolderNode *a : candidatesA) {
             if (isCancelled(cancel) || exactCandidates.size() >= kMaxExactCandidates)
                 break;
-            const auto group = byFingerprint.constFind(a->structuralFingerprint);
-            if (group == byFingerprint.cend())
-                continue;
-            const qsizetype partnersTaken = std::min(group->size(), kExactPartnersPerGroup);
-            for (qsizetype i = 0; i < partnersTaken && exactCandidates.size() < kMaxExactCandidates; ++i) {
-                const FolderNode *b = group->at(i);
+            qsizetype taken = 0;
+            byFingerprint.forEachPosition(a->structuralFingerprint, INT_MAX, [&](int position) {
+                if (taken++ == kExactPartnersPerGroup || exactCandidates.size() >= kMaxExactCandidates)
+                    return false;
+                const FolderNode *b = candidatesB.at(position);
                 if (!overlap.overlaps(*a, *b))
                     exactCandidates.append(CandidatePair{a, b});
-            }
+                return true;
+            });
         }
     }
     QSet<const FolderNode *> exactA;
@@ -677,30 +738,27 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
     QList<CandidatePair> similarCandidates;
     QSet<FolderPair> seen;
     {
-        const QHash<QString, Folders> byName = indexByLowerName(unmatchedB);
+        const PositionIndex byName = indexByLowerName(unmatchedB);
         for (const FolderNode *a : unmatchedA) {
             if (isCancelled(cancel) || similarCandidates.size() >= kMaxSimilarityCandidates)
                 break;
-            const auto bucket = byName.constFind(a->name.toLower());
-            if (bucket == byName.cend() || bucket->size() > kMaxNameBucket)
-                continue;
-            for (const FolderNode *b : *bucket) {
-                if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b)) {
+            byName.forEachPosition(a->name.toLower(), kMaxNameBucket, [&](int position) {
+                const FolderNode *b = unmatchedB.at(position);
+                if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
                     offerCandidate({a, b}, seen, similarCandidates);
-                    if (similarCandidates.size() >= kMaxSimilarityCandidates)
-                        break;
-                }
-            }
+                return similarCandidates.size() < kMaxSimilarityCandidates;
+            });
         }
     }
     {
-        const FileKeyIndex fileIndex(unmatchedA);
+        const SampledKeyIndex sampledA(unmatchedA);
+        const PositionIndex &fileIndex = sampledA.index;
         QHash<FolderPair, int> votes;
         for (const FolderNode *b : unmatchedB) {
             if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
                 break;
             forEachSampledKey(*b, [&](const QString &key) {
-                fileIndex.forEachPosition(key, [&](int position) {
+                fileIndex.forEachPosition(key, kMaxFoldersPerKey, [&](int position) {
                     const FolderNode *a = unmatchedA.at(position);
                     if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
                         ++votes[FolderPair{a, b}];
@@ -732,18 +790,20 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
 
     QList<CandidatePair> exactCandidates;
     {
-        const QHash<QString, Folders> byFingerprint = indexByFingerprint(candidates);
-        for (auto group = byFingerprint.cbegin(); group != byFingerprint.cend(); ++group) {
+        const PositionIndex byFingerprint = indexByFingerprint(candidates);
+        byFingerprint.forEachGroup(kExactPartnersPerGroup, [&](int, const auto &group) {
             if (isCancelled(cancel) || exactCandidates.size() >= kMaxExactCandidates)
-                break;
-            const qsizetype members = std::min(group->size(), kExactPartnersPerGroup);
-            for (qsizetype j = 0; j < members; ++j) {
-                for (qsizetype i = j + 1; i < members && exactCandidates.size() < kMaxExactCandidates; ++i) {
-                    if (group->at(j)->isUnrelatedTo(*group->at(i)))
-                        exactCandidates.append(CandidatePair{group->at(j), group->at(i)});
+                return false;
+            for (qsizetype j = 0; j < group.size(); ++j) {
+                for (qsizetype i = j + 1; i < group.size() && exactCandidates.size() < kMaxExactCandidates; ++i) {
+                    const FolderNode *earlier = candidates.at(group[j]);
+                    const FolderNode *later = candidates.at(group[i]);
+                    if (earlier->isUnrelatedTo(*later))
+                        exactCandidates.append(CandidatePair{earlier, later});
                 }
             }
-        }
+            return true;
+        });
     }
     QSet<const FolderNode *> exactMatched;
     run.walkExact(exactCandidates, exactMatched, exactMatched);
@@ -753,35 +813,34 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
     QList<CandidatePair> similarCandidates;
     QSet<FolderPair> seen;
     {
-        const QHash<QString, Folders> byName = indexByLowerName(unmatched);
-        for (auto group = byName.cbegin(); group != byName.cend(); ++group) {
+        const PositionIndex byName = indexByLowerName(unmatched);
+        byName.forEachGroup(kMaxNameBucket, [&](int count, const auto &group) {
             if (isCancelled(cancel) || similarCandidates.size() >= kMaxSimilarityCandidates)
-                break;
-            if (group->size() < 2 || group->size() > kMaxNameBucket)
-                continue;
-            for (qsizetype j = 0; j < group->size(); ++j) {
-                for (qsizetype i = j + 1; i < group->size(); ++i) {
-                    const FolderNode *earlier = group->at(j);
-                    const FolderNode *later = group->at(i);
+                return false;
+            if (count < 2 || count > kMaxNameBucket)
+                return true;
+            for (qsizetype j = 0; j < group.size(); ++j) {
+                for (qsizetype i = j + 1; i < group.size(); ++i) {
+                    const FolderNode *earlier = unmatched.at(group[j]);
+                    const FolderNode *later = unmatched.at(group[i]);
                     if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
                         offerCandidate(withFewerFilesFirst(earlier, later), seen, similarCandidates);
                     if (similarCandidates.size() >= kMaxSimilarityCandidates)
-                        break;
+                        return true;
                 }
-                if (similarCandidates.size() >= kMaxSimilarityCandidates)
-                    break;
             }
-        }
+            return true;
+        });
     }
     {
-        const FileKeyIndex fileIndex(unmatched);
+        const SampledKeyIndex sampled(unmatched);
         QHash<FolderPair, int> votes;
         for (int k = 0; k < unmatched.size(); ++k) {
             if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
                 break;
             const FolderNode *later = unmatched.at(k);
-            forEachSampledKey(*later, [&](const QString &key) {
-                fileIndex.forEachPosition(key, [&](int position) {
+            for (int key = sampled.firstKeyOf[size_t(k)]; key < sampled.firstKeyOf[size_t(k) + 1]; ++key) {
+                sampled.index.forEachPositionOf(sampled.keysOf[size_t(key)], kMaxFoldersPerKey, [&](int position) {
                     if (position >= k)
                         return false;
                     const FolderNode *earlier = unmatched.at(position);
@@ -789,7 +848,7 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
                         ++votes[FolderPair{earlier, later}];
                     return true;
                 });
-            });
+            }
         }
         selectVotedPairs(votes, threshold, true, seen, similarCandidates);
     }

@@ -60,6 +60,19 @@ void sortByRelativePath(QList<T> &list)
               [](const T &x, const T &y) { return relativePathOrder(x.relativePath, y.relativePath); });
 }
 
+// A match of copies of the two folders. Copied from a blank one, so that
+// only the match's own id is drawn fresh, not two ids that are overwritten.
+FolderMatch newMatch(const FolderNode &a, const FolderNode &b, MatchScope scope)
+{
+    static const FolderMatch blank;
+    FolderMatch match = blank;
+    match.id = QUuid::createUuid();
+    match.folderA = a;
+    match.folderB = b;
+    match.scope = scope;
+    return match;
+}
+
 QString joinPath(const QString &folder, const QString &relative)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + relative
@@ -117,15 +130,12 @@ FolderMatch ComparisonEngine::exactMatchFrom(const FolderNode &a, const FolderNo
                                              MatchScope scope,
                                              const QHash<QString, FileItem> &files) const
 {
-    FolderMatch match;
+    FolderMatch match = newMatch(a, b, scope);
     match.identicalFiles.reserve(files.size());
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         match.identicalFiles.append(FileComparison{it.key(), it.value(), it.value(), FileStatus::identical});
     sortByRelativePath(match.identicalFiles);
-    match.folderA = a;
-    match.folderB = b;
     match.category = MatchCategory::exactDuplicate;
-    match.scope = scope;
     match.similarityScore = 1.0;
     match.commonFilesCount = a.totalFilesCount;
     match.commonByteSize = a.totalByteSize;
@@ -156,7 +166,7 @@ std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a,
         return std::nullopt;
 
     const bool hashSamples = settings.enableSampleHashing && !a.path.isEmpty() && !b.path.isEmpty();
-    FolderMatch match;
+    FolderMatch match = newMatch(a, b, scope);
     for (const QString &path : std::as_const(paths)) {
         const auto inA = filesA.constFind(path);
         const auto inB = filesB.constFind(path);
@@ -215,9 +225,6 @@ std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a,
     sortByRelativePath(match.modifiedFiles);
     sortByRelativePath(match.filesOnlyInA);
     sortByRelativePath(match.filesOnlyInB);
-    match.folderA = a;
-    match.folderB = b;
-    match.scope = scope;
     match.similarityScore = score;
     return match;
 }

@@ -425,8 +425,13 @@ private slots:
         QCOMPARE(summary.filesScannedB, 6);
         QCOMPARE(summary.durationSeconds, 3.0);
         int scopes[3] = {0, 0, 0};
-        for (const FolderMatch &match : result.matches)
+        QSet<QUuid> ids;
+        for (const FolderMatch &match : result.matches) {
             ++scopes[int(match.scope)];
+            ids.insert(match.id);
+        }
+        QCOMPARE(int(ids.size()), int(result.matches.size()));
+        QVERIFY(!ids.contains(QUuid()));
         QCOMPARE(scopes[0], cross);
         QCOMPARE(scopes[1], internalA);
         QCOMPARE(scopes[2], internalB);

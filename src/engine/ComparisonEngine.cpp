@@ -238,7 +238,7 @@ struct SampledKeyIndex {
     std::vector<int> firstKeyOf; // where each folder's ids start in keysOf
 };
 
-// Appends `pair` unless the same id pair was offered before.
+// Appends `pair` unless the same pair was offered before.
 void offerCandidate(const CandidatePair &pair, QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
 {
     const FolderPair key{pair.first, pair.second};

@@ -85,6 +85,8 @@ ComparisonEngine::LoadedFiles ComparisonEngine::loadFilesIfNeeded(const FolderNo
                                                                    int limit) const
 {
     LoadedFiles loaded;
+    // The scan could not list this folder: its record holds nothing of it.
+    loaded.complete = !folder.structuralFingerprint.startsWith(QLatin1String("unlisted:"));
     if (folder.subfolderCount != 0 && !folder.path.isEmpty() && platform::pathExists(folder.path)) {
         WalkState walk;
         walk.ignoreNoise = settings.ignoreHiddenAndSystemFiles;

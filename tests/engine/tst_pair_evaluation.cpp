@@ -393,6 +393,21 @@ private slots:
         QCOMPARE(match->similarityScore, score);
     }
 
+    // A folder the scan could not list holds nothing on record; what the
+    // other side holds is then no superset of it.
+    void folderUnlistedByTheScanIsAtMostDiverged()
+    {
+        FolderNode unlisted;
+        unlisted.structuralFingerprint = QStringLiteral("unlisted:") + unlisted.id.toString(QUuid::WithoutBraces);
+        FolderNode listed;
+        listed.descendantFiles.insert("a", FileItem{"a", "a", 10, std::nullopt, std::nullopt});
+        const std::optional<FolderMatch> match =
+            ComparisonEngine{withThreshold(0.0)}.evaluatePair(unlisted, listed, MatchScope::crossVolume);
+        QVERIFY(match);
+        QCOMPARE(match->category, MatchCategory::diverged);
+        QCOMPARE(match->onlyInBFilesCount, 1);
+    }
+
     void noiseAndLinksAreLeftOut_data()
     {
         QTest::addColumn<bool>("ignoreNoise");

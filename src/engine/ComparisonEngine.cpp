@@ -399,6 +399,23 @@ public:
         return false;
     }
 
+    bool apart() const { return m_relation == Relation::apart; }
+
+    /// The places of a and b on disk, both relative to the outer root.
+    QPair<QString, QString> places(const FolderNode &a, const FolderNode &b) const
+    {
+        switch (m_relation) {
+        case Relation::bInsideA:
+            return {a.relativePathFromRoot, placed(b.relativePathFromRoot)};
+        case Relation::aInsideB:
+            return {placed(a.relativePathFromRoot), b.relativePathFromRoot};
+        case Relation::apart:
+        case Relation::same:
+            break;
+        }
+        return {a.relativePathFromRoot, b.relativePathFromRoot};
+    }
+
 private:
     enum class Relation { apart, same, bInsideA, aInsideB };
 
@@ -529,6 +546,15 @@ public:
     QList<FolderMatch> matches;
     MatchedPartners partners;
 
+    // When the sources overlap, the pair (x, y) may also turn up as (y, x):
+    // the same two folders seen from the other side. It is reported once,
+    // or staging "delete B" on both would delete both copies.
+    void reportEachRealPairOnce(const OverlapGuard &overlap)
+    {
+        if (!overlap.apart())
+            m_overlap = &overlap;
+    }
+
     // Shallowest pairs first, so a matched tree covers the pairs below it.
     void walkExact(QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
                    QSet<const FolderNode *> &matchedSecond)
@@ -541,12 +567,13 @@ public:
             if (isCancelled(m_cancel))
                 break;
             if (!(matchedFirst.contains(pair.first) && matchedSecond.contains(pair.second))
-                && !isCovered(pair, partners, m_internal)) {
+                && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair)) {
                 matches.append(m_engine.exactMatchFrom(*pair.first, *pair.second, m_scope,
                                                        memo.load(pair.first).files));
                 matchedFirst.insert(pair.first);
                 matchedSecond.insert(pair.second);
                 recordPartners(partners, pair, m_internal);
+                recordReported(pair);
             }
             memo.release(pair.first);
         }
@@ -568,7 +595,7 @@ public:
             const CandidatePair pair = m_internal ? withFewerFilesFirst(candidate.first, candidate.second)
                                                   : candidate;
             if (!matchedFirst.contains(pair.first) && !matchedSecond.contains(pair.second)
-                && !isCovered(pair, partners, m_internal)) {
+                && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair)) {
                 std::optional<FolderMatch> match = m_engine.evaluateLoaded(
                     *pair.first, *pair.second, m_scope, memo.load(pair.first), memo.load(pair.second));
                 if (match) {
@@ -576,6 +603,7 @@ public:
                     matchedFirst.insert(pair.first);
                     matchedSecond.insert(pair.second);
                     recordPartners(partners, pair, m_internal);
+                    recordReported(pair);
                     memo.forget(pair.first);
                     memo.forget(pair.second);
                 }
@@ -598,10 +626,26 @@ public:
     }
 
 private:
+    bool isMirrorOfReported(const CandidatePair &pair) const
+    {
+        if (!m_overlap)
+            return false;
+        const QPair<QString, QString> places = m_overlap->places(*pair.first, *pair.second);
+        return m_reportedPlaces.contains({places.second, places.first});
+    }
+
+    void recordReported(const CandidatePair &pair)
+    {
+        if (m_overlap)
+            m_reportedPlaces.insert(m_overlap->places(*pair.first, *pair.second));
+    }
+
     const ComparisonEngine &m_engine;
     const MatchScope m_scope;
     const bool m_internal;
     const std::atomic<bool> *m_cancel;
+    const OverlapGuard *m_overlap = nullptr;
+    QSet<QPair<QString, QString>> m_reportedPlaces;
 };
 
 ComparisonEngine::ComparisonEngine(const AnalyzerSettings &settings)
@@ -710,6 +754,7 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
     const Folders candidatesA = candidatesOf(foldersA, settings, false);
     const Folders candidatesB = candidatesOf(foldersB, settings, false);
     StageRun run(*this, MatchScope::crossVolume, cancel);
+    run.reportEachRealPairOnce(overlap);
 
     QList<CandidatePair> exactCandidates;
     {

@@ -453,14 +453,15 @@ private slots:
     }
 
     // Source A and Source B given as one folder, nested, or through a link:
-    // no folder is ever paired with itself or with a folder holding it.
+    // no folder is ever paired with itself or with a folder holding it, and
+    // two folders are reported once, not once from each side.
     void overlappingSources_data()
     {
         QTest::addColumn<QString>("rootA");
         QTest::addColumn<QString>("rootB");
         QTest::addColumn<QStringList>("pairs");
-        QTest::newRow("same folder twice") << "tree" << "tree" << QStringList{"inner>other", "other>inner"};
-        QTest::newRow("same folder through a link") << "tree" << "link" << QStringList{"inner>other", "other>inner"};
+        QTest::newRow("same folder twice") << "tree" << "tree" << QStringList{"inner>other"};
+        QTest::newRow("same folder through a link") << "tree" << "link" << QStringList{"inner>other"};
         QTest::newRow("B inside A") << "tree" << "tree/inner" << QStringList{"other>"};
         QTest::newRow("A inside B") << "tree/inner" << "tree" << QStringList{">other"};
         QTest::newRow("B inside A through a link") << "tree" << "link/inner" << QStringList{"other>"};
@@ -480,7 +481,16 @@ private slots:
         const QList<FolderNode> b = test::scanFolders(dir.filePath(rootB));
         QVERIFY(!a.isEmpty() && !b.isEmpty());
         const ComparisonResult result = kEngine.compare(a, b, false, 0, {}, nullptr);
-        QCOMPARE(pairsOf(result.matches), pairs);
+        QStringList found = pairsOf(result.matches);
+        if (rootA == QLatin1String("tree") && !rootB.contains(QLatin1Char('/'))) {
+            // One folder seen from both sides: either orientation may be the one kept.
+            for (QString &pair : found) {
+                QStringList sides = pair.split(QLatin1Char('>'));
+                sides.sort();
+                pair = sides.join(QLatin1Char('>'));
+            }
+        }
+        QCOMPARE(found, pairs);
         for (const FolderMatch &match : result.matches) {
             const QString realA = QDir(match.folderA.path).canonicalPath();
             const QString realB = QDir(match.folderB.path).canonicalPath();

@@ -1,6 +1,7 @@
 # `make test` and `make demo` set up a fresh Debian 12 machine themselves:
 # they install what is missing, configure, build and run.
 BUILD ?= build
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev libssl-dev libbenchmark-dev \
             rsync hyperfine time

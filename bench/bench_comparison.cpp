@@ -27,34 +27,37 @@ void setCounters(benchmark::State &state, const qv::bench::SyntheticPair &pair, 
     state.counters["folders/s"] = benchmark::Counter(double(folders), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_CrossVolume(benchmark::State &state)
+// Times one stage call on the pair of the benchmark's size.
+template<typename Stage>
+void runStage(benchmark::State &state, bool bothSides, Stage stage)
 {
     const auto &pair = pairOf(int(state.range(0)));
     const qv::ComparisonEngine engine{qv::AnalyzerSettings()};
     qsizetype matches = 0;
     for (auto _ : state)
-        matches = engine.findCrossVolumeMatches(pair.a, pair.b, 0.0, nullptr).matches.size();
-    setCounters(state, pair, matches, true);
+        matches = stage(engine, pair).matches.size();
+    setCounters(state, pair, matches, bothSides);
+}
+
+void BM_CrossVolume(benchmark::State &state)
+{
+    runStage(state, true, [](const qv::ComparisonEngine &engine, const qv::bench::SyntheticPair &pair) {
+        return engine.findCrossVolumeMatches(pair.a, pair.b, 0.0, nullptr);
+    });
 }
 
 void BM_InternalDuplicates(benchmark::State &state)
 {
-    const auto &pair = pairOf(int(state.range(0)));
-    const qv::ComparisonEngine engine{qv::AnalyzerSettings()};
-    qsizetype matches = 0;
-    for (auto _ : state)
-        matches = engine.findInternalDuplicates(pair.a, 0.0, qv::MatchScope::internalA, nullptr).matches.size();
-    setCounters(state, pair, matches, false);
+    runStage(state, false, [](const qv::ComparisonEngine &engine, const qv::bench::SyntheticPair &pair) {
+        return engine.findInternalDuplicates(pair.a, 0.0, qv::MatchScope::internalA, nullptr);
+    });
 }
 
 void BM_CompareWithInternal(benchmark::State &state)
 {
-    const auto &pair = pairOf(int(state.range(0)));
-    const qv::ComparisonEngine engine{qv::AnalyzerSettings()};
-    qsizetype matches = 0;
-    for (auto _ : state)
-        matches = engine.compare(pair.a, pair.b, true, 0.0, {}, nullptr).matches.size();
-    setCounters(state, pair, matches, true);
+    runStage(state, true, [](const qv::ComparisonEngine &engine, const qv::bench::SyntheticPair &pair) {
+        return engine.compare(pair.a, pair.b, true, 0.0, {}, nullptr);
+    });
 }
 
 BENCHMARK(BM_CrossVolume)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(3);

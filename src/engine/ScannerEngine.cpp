@@ -11,6 +11,10 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qv {
@@ -60,6 +64,9 @@ struct FolderRecord {
     int totalFiles = 0;
     qint64 totalBytes = 0;
     QString fingerprint;
+    // Walk only: children in listing order, and the final index.
+    std::vector<FolderRecord *> children;
+    int index = -1;
 };
 
 struct LevelOut {
@@ -103,6 +110,225 @@ void enterLevelOut(std::vector<FolderRecord> &records, LevelOut &&out)
     folder.fingerprint = std::move(out.fingerprint);
 }
 
+ScanProgress makeProgress(const QString &message, int files, qint64 bytes, int folders,
+                          const QElapsedTimer &clock)
+{
+    ScanProgress update;
+    update.message = message;
+    update.filesScanned = files;
+    update.bytesScanned = bytes;
+    update.foldersScanned = folders;
+    update.elapsedSeconds = double(clock.elapsed()) / 1000.0;
+    return update;
+}
+
+int walkThreadCount()
+{
+    return int(qBound(1u, std::thread::hardware_concurrency(), 8u));
+}
+
+// Lists the tree on a few threads of its own: the scan may itself run as a
+// pool task, so borrowing pool threads here could starve. The calling thread
+// lists too and is the only one that reports progress. Records live in a
+// deque so the pointers listers hold stay valid while others append.
+class TreeWalk {
+public:
+    TreeWalk(const QString &rootAbsolute, const QString &rootDisplayName, bool skipHidden,
+             const std::atomic<bool> &cancel, const ScanProgressCallback &progress, const QElapsedTimer &clock)
+        : m_rootDisplayName(rootDisplayName), m_skipHidden(skipHidden), m_cancel(cancel), m_progress(progress),
+          m_clock(clock)
+    {
+        m_records.emplace_back();
+        m_records.back().absolutePath = rootAbsolute;
+        m_queue.push_back(&m_records.back());
+        m_foldersFound = 1;
+    }
+
+    void run(int threadCount)
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(size_t(threadCount - 1));
+        for (int i = 1; i < threadCount; ++i) {
+            helpers.emplace_back([this] {
+                platform::raiseCurrentThreadPriority();
+                work(false);
+            });
+        }
+        work(true);
+    }
+
+    int fileCount() const { return m_files.load(); }
+    qint64 byteCount() const { return m_bytes.load(); }
+
+    /// The records in the order a single depth-first lister would have
+    /// created them, so results do not depend on thread timing.
+    std::vector<FolderRecord> takeRecords(int &maxDepth)
+    {
+        std::vector<FolderRecord *> order;
+        order.reserve(m_records.size());
+        std::vector<FolderRecord *> stack{&m_records.front()};
+        order.push_back(&m_records.front());
+        while (!stack.empty()) {
+            FolderRecord *folder = stack.back();
+            stack.pop_back();
+            for (FolderRecord *child : folder->children) {
+                order.push_back(child);
+                stack.push_back(child);
+            }
+        }
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i]->index = int(i);
+
+        maxDepth = 0;
+        std::vector<FolderRecord> records;
+        records.reserve(order.size());
+        for (FolderRecord *folder : order) {
+            folder->subfolders.reserve(qsizetype(folder->children.size()));
+            for (const FolderRecord *child : folder->children)
+                folder->subfolders.append(child->index);
+            folder->children.clear();
+            maxDepth = qMax(maxDepth, folder->depth);
+            records.push_back(std::move(*folder));
+        }
+        return records;
+    }
+
+private:
+    void work(bool caller)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!m_done && (m_cancel.load() || (m_queue.empty() && m_busy == 0))) {
+                m_done = true;
+                m_wake.notify_all();
+            }
+            if (m_done)
+                return;
+            if (m_queue.empty()) {
+                if (!caller) {
+                    m_wake.wait(lock);
+                    continue;
+                }
+                // Cancellation raised elsewhere wakes nobody, so the caller
+                // also looks again after each interval.
+                m_wake.wait_for(lock, std::chrono::milliseconds(kProgressIntervalMs));
+                if (m_progress && reportDue()) {
+                    const QString message = folderMessage(m_recent);
+                    lock.unlock();
+                    report(message, 0, 0, 0);
+                    lock.lock();
+                }
+                continue;
+            }
+            FolderRecord *folder = m_queue.back();
+            m_queue.pop_back();
+            ++m_busy;
+            lock.unlock();
+
+            std::vector<FolderRecord> children = list(*folder, caller);
+
+            lock.lock();
+            --m_busy;
+            m_recent = folder;
+            m_foldersFound += int(children.size());
+            folder->children.reserve(children.size());
+            for (FolderRecord &child : children) {
+                m_records.push_back(std::move(child));
+                folder->children.push_back(&m_records.back());
+                m_queue.push_back(&m_records.back());
+                m_wake.notify_one();
+            }
+        }
+    }
+
+    // Fills the folder's files and returns its subfolders; nothing shared is
+    // touched but the counters.
+    std::vector<FolderRecord> list(FolderRecord &folder, bool caller)
+    {
+        std::vector<FolderRecord> children;
+        int files = 0;
+        qint64 bytes = 0;
+        const platform::DirEntryVisitor visitor = [&](platform::RawDirEntry &&entry) {
+            if (entry.isReparsePoint)
+                return;
+            if (m_skipHidden && isNoiseName(entry.name))
+                return;
+
+            if (!entry.isDir || entry.treatAsFile) {
+                FileItem item;
+                item.name = std::move(entry.name);
+                item.relativePath = item.name;
+                item.size = entry.size;
+                if (entry.modifiedMsecs)
+                    item.modificationDate = QDateTime::fromMSecsSinceEpoch(*entry.modifiedMsecs, Qt::UTC);
+                ++files;
+                bytes += item.size;
+                folder.files.append(std::move(item));
+                if (caller && m_progress && reportDue())
+                    report(folderMessage(&folder), files, bytes, int(children.size()));
+                return;
+            }
+
+            FolderRecord child;
+            child.relativePath = folder.relativePath.isEmpty()
+                                     ? entry.name
+                                     : folder.relativePath + QLatin1Char('/') + entry.name;
+            child.name = std::move(entry.name);
+            child.absolutePath = std::move(entry.fullPath);
+            child.depth = folder.depth + 1;
+            children.push_back(std::move(child));
+        };
+        const bool listed = platform::enumerateDirectory(folder.absolutePath, m_skipHidden, m_cancel, visitor);
+        if (!listed && !m_cancel.load())
+            folder.unlistedId = QUuid::createUuid();
+        m_files += files;
+        m_bytes += bytes;
+        return children;
+    }
+
+    // Only the calling thread reports, so the report clock needs no lock.
+    bool reportDue()
+    {
+        const qint64 now = m_clock.elapsed();
+        if (now - m_lastReportMs < kProgressIntervalMs)
+            return false;
+        m_lastReportMs = now;
+        return true;
+    }
+
+    QString folderMessage(const FolderRecord *folder) const
+    {
+        return !folder || folder->relativePath.isEmpty() ? m_rootDisplayName : folder->relativePath;
+    }
+
+    // `pending*` count what the caller has listed but not yet added.
+    void report(const QString &message, int pendingFiles, qint64 pendingBytes, int pendingFolders)
+    {
+        m_progress(makeProgress(message, m_files.load() + pendingFiles, m_bytes.load() + pendingBytes,
+                                m_foldersFound.load() + pendingFolders, m_clock));
+    }
+
+    const QString m_rootDisplayName;
+    const bool m_skipHidden;
+    const std::atomic<bool> &m_cancel;
+    const ScanProgressCallback &m_progress;
+    const QElapsedTimer &m_clock;
+    qint64 m_lastReportMs = 0;
+
+    std::atomic<int> m_files{0};
+    std::atomic<qint64> m_bytes{0};
+    std::atomic<int> m_foldersFound{0};
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // Guarded by m_mutex.
+    std::deque<FolderRecord> m_records;
+    std::vector<FolderRecord *> m_queue;
+    const FolderRecord *m_recent = nullptr;
+    int m_busy = 0;
+    bool m_done = false;
+};
+
 ScanResult cancelledResult()
 {
     ScanResult result;
@@ -140,89 +366,21 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
     const QString rootDisplayName = QFileInfo(rootPath).fileName();
     const bool skipHidden = settings.ignoreHiddenAndSystemFiles;
 
-    std::vector<FolderRecord> records;
-    records.reserve(1024);
-    records.push_back(FolderRecord{});
-    records.back().absolutePath = rootAbsolute;
-
-    std::vector<int> stack;
-    stack.reserve(256);
-    stack.push_back(0);
-
-    int fileCount = 0;
-    qint64 byteCount = 0;
-    qint64 lastReportMs = 0;
-    int maxDepth = 0;
     QElapsedTimer clock;
     clock.start();
-
-    auto report = [&](const QString &message, int folders) {
-        ScanProgress update;
-        update.message = message;
-        update.filesScanned = fileCount;
-        update.bytesScanned = byteCount;
-        update.foldersScanned = folders;
-        update.elapsedSeconds = double(clock.elapsed()) / 1000.0;
-        progress(update);
-    };
-
-    int current = 0;
-    const platform::DirEntryVisitor visitor = [&](platform::RawDirEntry &&entry) {
-        if (entry.isReparsePoint)
-            return;
-        if (skipHidden && isNoiseName(entry.name))
-            return;
-
-        if (!entry.isDir || entry.treatAsFile) {
-            FileItem item;
-            item.name = std::move(entry.name);
-            item.relativePath = item.name;
-            item.size = entry.size;
-            if (entry.modifiedMsecs)
-                item.modificationDate = QDateTime::fromMSecsSinceEpoch(*entry.modifiedMsecs, Qt::UTC);
-            ++fileCount;
-            byteCount += item.size;
-            records[size_t(current)].files.append(std::move(item));
-            if (progress) {
-                const qint64 now = clock.elapsed();
-                if (now - lastReportMs >= kProgressIntervalMs) {
-                    lastReportMs = now;
-                    report(current == 0 ? rootDisplayName : records[size_t(current)].relativePath,
-                           int(records.size()));
-                }
-            }
-            return;
-        }
-
-        FolderRecord child;
-        const FolderRecord &parent = records[size_t(current)];
-        child.relativePath = parent.relativePath.isEmpty()
-                                 ? entry.name
-                                 : parent.relativePath + QLatin1Char('/') + entry.name;
-        child.name = std::move(entry.name);
-        child.absolutePath = std::move(entry.fullPath);
-        child.depth = parent.depth + 1;
-        maxDepth = qMax(maxDepth, child.depth);
-        const int index = int(records.size());
-        records[size_t(current)].subfolders.append(index);
-        records.push_back(std::move(child));
-        stack.push_back(index);
-    };
-
-    while (!stack.empty()) {
-        if (cancel.load())
-            return cancelledResult();
-        current = stack.back();
-        stack.pop_back();
-        // A copy: the visitor grows the record list while the path is in use.
-        const QString path = records[size_t(current)].absolutePath;
-        const bool listed = platform::enumerateDirectory(path, skipHidden, cancel, visitor);
-        if (!listed && !cancel.load())
-            records[size_t(current)].unlistedId = QUuid::createUuid();
-    }
-
+    TreeWalk walk(rootAbsolute, rootDisplayName, skipHidden, cancel, progress, clock);
+    walk.run(walkThreadCount());
     if (cancel.load())
         return cancelledResult();
+
+    int maxDepth = 0;
+    std::vector<FolderRecord> records = walk.takeRecords(maxDepth);
+    const int fileCount = walk.fileCount();
+    const qint64 byteCount = walk.byteCount();
+    auto report = [&](const QString &message, int folders) {
+        progress(makeProgress(message, fileCount, byteCount, folders, clock));
+    };
+
     if (progress)
         report(QStringLiteral("Computing hardware-accelerated structural fingerprints..."), int(records.size()));
 

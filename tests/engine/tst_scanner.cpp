@@ -55,6 +55,84 @@ QStringList sortedFolderPaths(const Scan &scan)
     return paths;
 }
 
+// Folders of many widths and depths, with equal subtrees in several places.
+QStringList wideAndDeepTree()
+{
+    QStringList entries;
+    for (int top = 0; top < 12; ++top) {
+        for (int mid = 0; mid < 10; ++mid) {
+            for (int leaf = 0; leaf < 25; ++leaf) {
+                const QString folder = QStringLiteral("t%1/m%2/l%3").arg(top).arg(mid).arg(leaf);
+                entries << folder + QStringLiteral("/f%1.bin=%2").arg(leaf % 4).arg(leaf % 7);
+                if (leaf % 5 == 0)
+                    entries << folder + QStringLiteral("/sub/g.bin=%1").arg(top);
+                if (leaf % 9 == 0)
+                    entries << folder + QStringLiteral("/empty/");
+            }
+            entries << QStringLiteral("t%1/m%2/own.bin=%3").arg(top).arg(mid).arg(mid);
+        }
+    }
+    QString chain = QStringLiteral("chain");
+    for (int depth = 0; depth < 60; ++depth) {
+        chain += QStringLiteral("/c%1").arg(depth);
+        entries << chain + QStringLiteral("/x.bin=%1").arg(depth % 3);
+    }
+    return entries;
+}
+
+struct ReferenceFolder {
+    QString relativePath;
+    QString path;
+    QList<FileItem> files;
+    QList<int> subfolders;
+    int totalFiles = 0;
+    qint64 totalBytes = 0;
+    QString fingerprint;
+};
+
+// A plain one-thread depth-first walk through the same listing call: what a
+// scan must find, in the order it must report it.
+std::vector<ReferenceFolder> referenceWalk(const QString &root)
+{
+    const std::atomic<bool> noCancel{false};
+    std::vector<ReferenceFolder> folders(1);
+    folders[0].path = root;
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const int current = stack.back();
+        stack.pop_back();
+        const QString path = folders[size_t(current)].path;
+        platform::enumerateDirectory(path, true, noCancel, [&](platform::RawDirEntry &&entry) {
+            if (!entry.isDir) {
+                folders[size_t(current)].files.append(FileItem{entry.name, entry.name, entry.size, {}, {}});
+                return;
+            }
+            ReferenceFolder child;
+            const QString &parent = folders[size_t(current)].relativePath;
+            child.relativePath = parent.isEmpty() ? entry.name : parent + '/' + entry.name;
+            child.path = entry.fullPath;
+            folders[size_t(current)].subfolders.append(int(folders.size()));
+            stack.push_back(int(folders.size()));
+            folders.push_back(std::move(child));
+        });
+    }
+    // Children always come after their parent.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        QList<QPair<QString, QString>> subs;
+        folder->totalFiles = int(folder->files.size());
+        for (const FileItem &file : folder->files)
+            folder->totalBytes += file.size;
+        for (const int index : folder->subfolders) {
+            const ReferenceFolder &sub = folders[size_t(index)];
+            folder->totalFiles += sub.totalFiles;
+            folder->totalBytes += sub.totalBytes;
+            subs.append({QFileInfo(sub.path).fileName(), sub.fingerprint});
+        }
+        folder->fingerprint = computeStructuralFingerprint(folder->files, subs);
+    }
+    return folders;
+}
+
 const QString kFingerprintPhase = QStringLiteral("Computing hardware-accelerated structural fingerprints...");
 const QString kDone = QStringLiteral("Indexing complete");
 
@@ -487,6 +565,59 @@ private slots:
         // Whichever way the race goes, the outcome is one of the two clean ones.
         QVERIFY(result.cancelled != result.success);
         QCOMPARE(result.nodes.isEmpty(), result.cancelled);
+    }
+    void wideAndDeepTreeMatchesAOneThreadWalk()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), wideAndDeepTree()));
+        const std::vector<ReferenceFolder> expected = referenceWalk(dir.path());
+        QVERIFY(expected.size() > 3000);
+
+        for (int round = 0; round < 2; ++round) {
+            std::atomic<bool> cancel{false};
+            QList<std::thread::id> reporters;
+            const ScanResult result = ScannerEngine::scan(dir.path(), {}, cancel, [&](const ScanProgress &) {
+                reporters << std::this_thread::get_id();
+            });
+            QVERIFY(result.success);
+            QCOMPARE(size_t(result.nodes.size()), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i) {
+                const FolderNode &node = result.nodes[qsizetype(i)];
+                const ReferenceFolder &want = expected[i];
+                QCOMPARE(node.relativePathFromRoot, want.relativePath);
+                QCOMPARE(node.path, want.path);
+                QCOMPARE(node.name, QFileInfo(want.path).fileName());
+                QCOMPARE(node.totalFilesCount, want.totalFiles);
+                QCOMPARE(node.totalByteSize, want.totalBytes);
+                QCOMPARE(node.subfolderCount, int(want.subfolders.size()));
+                QCOMPARE(node.structuralFingerprint, want.fingerprint);
+                QStringList wantNames;
+                for (const FileItem &file : want.files)
+                    wantNames << file.name;
+                wantNames.sort();
+                QCOMPARE(sortedFileNames(node), wantNames);
+            }
+            for (const std::thread::id reporter : reporters)
+                QCOMPARE(reporter, std::this_thread::get_id());
+        }
+    }
+
+    void cancelFromTheProgressCallback()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), wideAndDeepTree()));
+        std::atomic<bool> cancel{false};
+        QStringList messages;
+        const ScanResult result = ScannerEngine::scan(dir.path(), {}, cancel, [&](const ScanProgress &p) {
+            messages << p.message;
+            cancel = true;
+        });
+        // The first report comes from the walk or, on a fast machine, at the
+        // fingerprint phase; either way nothing is reported after it.
+        QVERIFY(result.cancelled);
+        QVERIFY(!result.success);
+        QVERIFY(result.nodes.isEmpty());
+        QCOMPARE(messages.size(), 1);
     }
 };
 

@@ -158,55 +158,80 @@ std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a,
 {
     const QHash<QString, FileItem> &filesA = loadedA.files;
     const QHash<QString, FileItem> &filesB = loadedB.files;
-    QSet<QString> paths;
-    paths.reserve(filesA.size() + filesB.size());
-    for (auto it = filesA.keyBegin(); it != filesA.keyEnd(); ++it)
-        paths.insert(*it);
-    for (auto it = filesB.keyBegin(); it != filesB.keyEnd(); ++it)
-        paths.insert(*it);
-    if (paths.isEmpty())
+    if (filesA.isEmpty() && filesB.isEmpty())
         return std::nullopt;
 
+    // Count first, from A's side: most pairs fall below the threshold and
+    // need neither the union of paths, nor sample copies, nor a match.
     const bool hashSamples = settings.enableSampleHashing && !a.path.isEmpty() && !b.path.isEmpty();
-    FolderMatch match = newMatch(a, b, scope);
-    for (const QString &path : std::as_const(paths)) {
-        const auto inA = filesA.constFind(path);
-        const auto inB = filesB.constFind(path);
-        if (inA != filesA.cend() && inB != filesB.cend()) {
-            bool identical = inA->size == inB->size;
-            if (identical && hashSamples) {
-                const std::optional<QString> hashA = computeSampleHash(joinPath(a.path, path), inA->size);
-                const std::optional<QString> hashB = computeSampleHash(joinPath(b.path, path), inB->size);
-                // A file that cannot be read for sampling keeps its size verdict.
-                if (hashA && hashB && *hashA != *hashB)
-                    identical = false;
-            }
-            if (identical) {
-                ++match.commonFilesCount;
-                match.commonByteSize += inA->size;
-                if (match.identicalFiles.size() < kListedSample)
-                    match.identicalFiles.append(FileComparison{path, *inA, *inB, FileStatus::identical});
-            } else {
-                ++match.modifiedFilesCount;
-                if (match.modifiedFiles.size() < kListedSample)
-                    match.modifiedFiles.append(FileComparison{path, *inA, *inB, FileStatus::modified});
-            }
-        } else if (inA != filesA.cend()) {
-            ++match.onlyInAFilesCount;
-            match.onlyInAByteSize += inA->size;
-            if (match.filesOnlyInA.size() < kListedSample)
-                match.filesOnlyInA.append(*inA);
-        } else {
-            ++match.onlyInBFilesCount;
-            match.onlyInBByteSize += inB->size;
-            if (match.filesOnlyInB.size() < kListedSample)
-                match.filesOnlyInB.append(*inB);
+    struct Shared {
+        const QString *path;
+        const FileItem *a;
+        const FileItem *b;
+        bool identical;
+    };
+    std::vector<Shared> shared;
+    shared.reserve(size_t(std::min(filesA.size(), filesB.size())));
+    int common = 0;
+    int modified = 0;
+    int onlyInA = 0;
+    qint64 commonBytes = 0;
+    qint64 onlyInABytes = 0;
+    qint64 sharedBytesB = 0;
+    for (auto it = filesA.cbegin(); it != filesA.cend(); ++it) {
+        const auto inB = filesB.constFind(it.key());
+        if (inB == filesB.cend()) {
+            ++onlyInA;
+            onlyInABytes += it->size;
+            continue;
         }
+        bool identical = it->size == inB->size;
+        if (identical && hashSamples) {
+            const std::optional<QString> hashA = computeSampleHash(joinPath(a.path, it.key()), it->size);
+            const std::optional<QString> hashB = computeSampleHash(joinPath(b.path, it.key()), inB->size);
+            // A file that cannot be read for sampling keeps its size verdict.
+            if (hashA && hashB && *hashA != *hashB)
+                identical = false;
+        }
+        sharedBytesB += inB->size;
+        if (identical) {
+            ++common;
+            commonBytes += it->size;
+        } else {
+            ++modified;
+        }
+        shared.push_back({&it.key(), &*it, &*inB, identical});
     }
-
-    const double score = double(match.commonFilesCount) / double(paths.size());
+    const int onlyInB = int(filesB.size() - qsizetype(shared.size()));
+    const double score = double(common) / double(filesA.size() + onlyInB);
     if (settings.similarityThreshold > score)
         return std::nullopt;
+
+    FolderMatch match = newMatch(a, b, scope);
+    match.commonFilesCount = common;
+    match.commonByteSize = commonBytes;
+    match.modifiedFilesCount = modified;
+    match.onlyInAFilesCount = onlyInA;
+    match.onlyInAByteSize = onlyInABytes;
+    match.onlyInBFilesCount = onlyInB;
+    qint64 bytesB = 0;
+    for (const FileItem &file : filesB)
+        bytesB += file.size;
+    match.onlyInBByteSize = bytesB - sharedBytesB;
+    for (const Shared &s : shared) {
+        QList<FileComparison> &list = s.identical ? match.identicalFiles : match.modifiedFiles;
+        if (list.size() < kListedSample)
+            list.append(FileComparison{*s.path, *s.a, *s.b,
+                                       s.identical ? FileStatus::identical : FileStatus::modified});
+    }
+    for (auto it = filesA.cbegin(); it != filesA.cend() && match.filesOnlyInA.size() < kListedSample; ++it) {
+        if (!filesB.contains(it.key()))
+            match.filesOnlyInA.append(*it);
+    }
+    for (auto it = filesB.cbegin(); it != filesB.cend() && match.filesOnlyInB.size() < kListedSample; ++it) {
+        if (!filesA.contains(it.key()))
+            match.filesOnlyInB.append(*it);
+    }
 
     const int onlyA = match.onlyInAFilesCount;
     const int onlyB = match.onlyInBFilesCount;

@@ -32,7 +32,9 @@ test: build
 demo: build
 	bash scripts/demo.sh $(BUILD)/src/cli/quorvel-cli
 
+# rmlint is only a yardstick for the benchmarks.
 bench: build
+	@$(MAKE) deps PACKAGES=rmlint
 	bash bench/run $(BUILD)
 
 clean:

@@ -2,10 +2,13 @@
 
 #include "engine/platform/Platform.h"
 
+#include <QThreadPool>
 #include <QVarLengthArray>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,9 @@ constexpr int kSampledKeysPerFolder = 40;
 constexpr int kMaxFoldersPerKey = 15;
 constexpr qsizetype kMaxVotePairs = 50000;
 constexpr double kVoteShareFactor = 0.5;
+// Pairs whose disk loads run together ahead of the walk; bounds the file
+// sets held at once to two per pair.
+constexpr qsizetype kLoadAheadPairs = 64;
 
 struct CandidatePair {
     const FolderNode *first = nullptr;
@@ -466,23 +472,51 @@ bool isCovered(const CandidatePair &pair, const MatchedPartners &partners, bool 
 } // namespace
 
 // Loaded file sets of one walk, kept only for folders that the walk will
-// load again, within a bound on the number of cached file records.
+// load again, within a bound on the number of cached file records. Disk
+// loads of the next few pairs can run ahead on the memo's own threads; the
+// walk itself stays on the caller's thread, in order.
 class ComparisonEngine::LoadedFilesMemo {
 public:
     LoadedFilesMemo(const ComparisonEngine &engine, int limit)
         : m_engine(engine)
         , m_limit(limit)
     {
+        // Not the global pool: the engine may itself run in one of its tasks.
+        m_pool.setMaxThreadCount(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
     }
 
     void expectUse(const FolderNode *folder) { ++m_remainingUses[folder]; }
+
+    /// Walks the disk in parallel for those of `folders` that need it and
+    /// are not cached; `load` then takes these sets until the next call.
+    void loadAhead(const Folders &folders)
+    {
+        m_ahead.clear();
+        Folders wanted;
+        QSet<const FolderNode *> seen;
+        for (const FolderNode *folder : folders) {
+            if (folder->subfolderCount != 0 && !m_cache.contains(folder) && !seen.contains(folder)) {
+                seen.insert(folder);
+                wanted.append(folder);
+            }
+        }
+        if (wanted.isEmpty())
+            return;
+        const QList<LoadedFiles> loaded = QtConcurrent::blockingMapped(
+            &m_pool, wanted,
+            [this](const FolderNode *folder) { return m_engine.loadFilesIfNeeded(*folder, m_limit); });
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            m_ahead.insert(wanted[i], loaded[i]);
+    }
 
     LoadedFiles load(const FolderNode *folder)
     {
         const auto cached = m_cache.constFind(folder);
         if (cached != m_cache.cend())
             return *cached;
-        LoadedFiles loaded = m_engine.loadFilesIfNeeded(*folder, m_limit);
+        const auto ahead = m_ahead.constFind(folder);
+        LoadedFiles loaded = ahead != m_ahead.cend() ? *ahead
+                                                     : m_engine.loadFilesIfNeeded(*folder, m_limit);
         // Recorded direct files come as a shared copy anyway; only disk walks are worth keeping.
         if (folder->subfolderCount != 0 && m_remainingUses.value(folder) > 1
             && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
@@ -528,6 +562,8 @@ private:
     QHash<const FolderNode *, int> m_remainingUses;
     QHash<const FolderNode *, LoadedFiles> m_cache;
     qsizetype m_cachedFiles = 0;
+    QHash<const FolderNode *, LoadedFiles> m_ahead;
+    QThreadPool m_pool;
 };
 
 // The matches, partners and walks of one stage call. The cross-volume form
@@ -563,11 +599,23 @@ public:
         LoadedFilesMemo memo(m_engine, exactListedFiles);
         for (const CandidatePair &pair : pairs)
             memo.expectUse(pair.first);
-        for (const CandidatePair &pair : pairs) {
+        const auto isWanted = [&](const CandidatePair &pair) {
+            return !(matchedFirst.contains(pair.first) && matchedSecond.contains(pair.second))
+                   && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair);
+        };
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
                 break;
-            if (!(matchedFirst.contains(pair.first) && matchedSecond.contains(pair.second))
-                && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair)) {
+            if (i % kLoadAheadPairs == 0) {
+                Folders ahead;
+                for (qsizetype j = i; j < std::min(pairs.size(), i + kLoadAheadPairs); ++j) {
+                    if (isWanted(pairs[j]))
+                        ahead.append(pairs[j].first);
+                }
+                memo.loadAhead(ahead);
+            }
+            const CandidatePair &pair = pairs[i];
+            if (isWanted(pair)) {
                 matches.append(m_engine.exactMatchFrom(*pair.first, *pair.second, m_scope,
                                                        memo.load(pair.first).files));
                 matchedFirst.insert(pair.first);
@@ -589,13 +637,28 @@ public:
             memo.expectUse(pair.first);
             memo.expectUse(pair.second);
         }
-        for (const CandidatePair &candidate : pairs) {
+        const auto oriented = [this](const CandidatePair &candidate) {
+            return m_internal ? withFewerFilesFirst(candidate.first, candidate.second) : candidate;
+        };
+        const auto isWanted = [&](const CandidatePair &pair) {
+            return !matchedFirst.contains(pair.first) && !matchedSecond.contains(pair.second)
+                   && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair);
+        };
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
                 break;
-            const CandidatePair pair = m_internal ? withFewerFilesFirst(candidate.first, candidate.second)
-                                                  : candidate;
-            if (!matchedFirst.contains(pair.first) && !matchedSecond.contains(pair.second)
-                && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair)) {
+            // Pairs that a match inside the window rules out waste their loads; that is all.
+            if (i % kLoadAheadPairs == 0) {
+                Folders ahead;
+                for (qsizetype j = i; j < std::min(pairs.size(), i + kLoadAheadPairs); ++j) {
+                    const CandidatePair next = oriented(pairs[j]);
+                    if (isWanted(next))
+                        ahead << next.first << next.second;
+                }
+                memo.loadAhead(ahead);
+            }
+            const CandidatePair pair = oriented(pairs[i]);
+            if (isWanted(pair)) {
                 std::optional<FolderMatch> match = m_engine.evaluateLoaded(
                     *pair.first, *pair.second, m_scope, memo.load(pair.first), memo.load(pair.second));
                 if (match) {

@@ -17,8 +17,9 @@ namespace qv {
 using MatchedPartners = QHash<QString, QSet<QString>>;
 
 /// Turns the folder records of one or two scans into ordered folder matches.
-/// Pure computation on the caller's thread; the folder lists passed in must
-/// stay alive and unchanged during a call. A raised cancel flag ends the
+/// Decides on the caller's thread and reads folders from disk on a few
+/// threads of its own; the folder lists passed in must stay alive and
+/// unchanged during a call. A raised cancel flag ends the
 /// running loops early, and the call still returns the matches made so far.
 class ComparisonEngine {
 public:
@@ -76,7 +77,8 @@ private:
 
     /// Files below `folder` keyed by their path relative to it: from the disk
     /// when the folder has subfolders and exists, else its recorded direct
-    /// files. `limit` <= 0 means no limit.
+    /// files. `limit` <= 0 means no limit. Touches no shared state, so walks
+    /// may run on several threads at once.
     LoadedFiles loadFilesIfNeeded(const FolderNode &folder, int limit) const;
     FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope scope,
                                const QHash<QString, FileItem> &files) const;

@@ -27,8 +27,8 @@ constexpr int kSampledKeysPerFolder = 40;
 constexpr int kMaxFoldersPerKey = 15;
 constexpr qsizetype kMaxVotePairs = 50000;
 constexpr double kVoteShareFactor = 0.5;
-// Pairs whose disk loads run together ahead of the walk; bounds the file
-// sets held at once to two per pair.
+// Pairs whose disk loads run together, one window ahead of the walk; bounds
+// the file sets held at once to four per pair.
 constexpr qsizetype kLoadAheadPairs = 64;
 
 struct CandidatePair {
@@ -473,8 +473,8 @@ bool isCovered(const CandidatePair &pair, const MatchedPartners &partners, bool 
 
 // Loaded file sets of one walk, kept only for folders that the walk will
 // load again, within a bound on the number of cached file records. Disk
-// loads of the next few pairs can run ahead on the memo's own threads; the
-// walk itself stays on the caller's thread, in order.
+// loads of the coming pairs run ahead on the memo's own threads while the
+// walk goes on, in order, on the caller's thread.
 class ComparisonEngine::LoadedFilesMemo {
 public:
     LoadedFilesMemo(const ComparisonEngine &engine, int limit)
@@ -485,28 +485,35 @@ public:
         m_pool.setMaxThreadCount(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
     }
 
+    ~LoadedFilesMemo()
+    {
+        m_pending.cancel();
+        m_pending.waitForFinished();
+    }
+
     void expectUse(const FolderNode *folder) { ++m_remainingUses[folder]; }
 
-    /// Walks the disk in parallel for those of `folders` that need it and
-    /// are not cached; `load` then takes these sets until the next call.
-    void loadAhead(const Folders &folders)
+    /// The sets started by the previous call, once all are loaded, become the
+    /// ones `load` takes; then the disk walks start in the background for
+    /// those of `upcoming` that need one and are not cached.
+    void advance(const Folders &upcoming)
     {
         m_ahead.clear();
+        for (const AheadResult &result : m_pending.results())
+            m_ahead.insert(result.first, result.second);
         Folders wanted;
         QSet<const FolderNode *> seen;
-        for (const FolderNode *folder : folders) {
+        for (const FolderNode *folder : upcoming) {
             if (folder->subfolderCount != 0 && !m_cache.contains(folder) && !seen.contains(folder)) {
                 seen.insert(folder);
                 wanted.append(folder);
             }
         }
-        if (wanted.isEmpty())
-            return;
-        const QList<LoadedFiles> loaded = QtConcurrent::blockingMapped(
-            &m_pool, wanted,
-            [this](const FolderNode *folder) { return m_engine.loadFilesIfNeeded(*folder, m_limit); });
-        for (qsizetype i = 0; i < wanted.size(); ++i)
-            m_ahead.insert(wanted[i], loaded[i]);
+        const ComparisonEngine *engine = &m_engine;
+        const int limit = m_limit;
+        m_pending = QtConcurrent::mapped(&m_pool, std::move(wanted), [engine, limit](const FolderNode *folder) {
+            return AheadResult(folder, engine->loadFilesIfNeeded(*folder, limit));
+        });
     }
 
     LoadedFiles load(const FolderNode *folder)
@@ -547,6 +554,7 @@ public:
 
 private:
     static constexpr qsizetype kMaxCachedFiles = 200000;
+    using AheadResult = std::pair<const FolderNode *, LoadedFiles>;
 
     void drop(const FolderNode *folder)
     {
@@ -564,6 +572,7 @@ private:
     qsizetype m_cachedFiles = 0;
     QHash<const FolderNode *, LoadedFiles> m_ahead;
     QThreadPool m_pool;
+    QFuture<AheadResult> m_pending;
 };
 
 // The matches, partners and walks of one stage call. The cross-volume form
@@ -606,14 +615,10 @@ public:
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
                 break;
-            if (i % kLoadAheadPairs == 0) {
-                Folders ahead;
-                for (qsizetype j = i; j < std::min(pairs.size(), i + kLoadAheadPairs); ++j) {
-                    if (isWanted(pairs[j]))
-                        ahead.append(pairs[j].first);
-                }
-                memo.loadAhead(ahead);
-            }
+            loadAhead(memo, pairs, i, [&](const CandidatePair &pair, Folders &folders) {
+                if (isWanted(pair))
+                    folders << pair.first;
+            });
             const CandidatePair &pair = pairs[i];
             if (isWanted(pair)) {
                 matches.append(m_engine.exactMatchFrom(*pair.first, *pair.second, m_scope,
@@ -647,16 +652,12 @@ public:
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
                 break;
-            // Pairs that a match inside the window rules out waste their loads; that is all.
-            if (i % kLoadAheadPairs == 0) {
-                Folders ahead;
-                for (qsizetype j = i; j < std::min(pairs.size(), i + kLoadAheadPairs); ++j) {
-                    const CandidatePair next = oriented(pairs[j]);
-                    if (isWanted(next))
-                        ahead << next.first << next.second;
-                }
-                memo.loadAhead(ahead);
-            }
+            // Pairs that a match made before their turn rules out waste their loads; that is all.
+            loadAhead(memo, pairs, i, [&](const CandidatePair &candidate, Folders &folders) {
+                const CandidatePair pair = oriented(candidate);
+                if (isWanted(pair))
+                    folders << pair.first << pair.second;
+            });
             const CandidatePair pair = oriented(pairs[i]);
             if (isWanted(pair)) {
                 std::optional<FolderMatch> match = m_engine.evaluateLoaded(
@@ -689,6 +690,26 @@ public:
     }
 
 private:
+    // At the first pair of each window: the loads started for this window
+    // become the memo's, and those of the next window start. `addFolders`
+    // adds the folders that a pair, if still wanted, will load.
+    template<typename AddFolders>
+    static void loadAhead(LoadedFilesMemo &memo, const QList<CandidatePair> &pairs, qsizetype i,
+                          const AddFolders &addFolders)
+    {
+        if (i % kLoadAheadPairs != 0)
+            return;
+        const auto window = [&](qsizetype start) {
+            Folders folders;
+            for (qsizetype j = start; j < std::min(pairs.size(), start + kLoadAheadPairs); ++j)
+                addFolders(pairs[j], folders);
+            return folders;
+        };
+        if (i == 0)
+            memo.advance(window(0));
+        memo.advance(window(i + kLoadAheadPairs));
+    }
+
     bool isMirrorOfReported(const CandidatePair &pair) const
     {
         if (!m_overlap)

@@ -60,8 +60,7 @@ QByteArray AnalysisSession::toJson() const
     QJsonObject root;
     root.insert(QLatin1String("version"), version);
     root.insert(QLatin1String("createdAt"), createdAt.toUTC().toString(Qt::ISODate));
-    root.insert(QLatin1String("mode"), mode == AnalysisMode::singleVolume ? QStringLiteral("singleVolume")
-                                                                          : QStringLiteral("dualVolume"));
+    root.insert(QLatin1String("mode"), analysisModeToString(mode));
     if (!folderAPath.isEmpty())
         root.insert(QLatin1String("folderAPath"), folderAPath);
     if (!folderBPath.isEmpty())
@@ -103,9 +102,7 @@ std::optional<AnalysisSession> AnalysisSession::fromJson(const QByteArray &json,
     const QJsonValue created = root.value(QLatin1String("createdAt"));
     const QDateTime createdAt = QDateTime::fromString(created.toString(), Qt::ISODate);
     session.createdAt = created.isString() && createdAt.isValid() ? createdAt : QDateTime::currentDateTimeUtc();
-    session.mode = root.value(QLatin1String("mode")).toString() == QLatin1String("singleVolume")
-                       ? AnalysisMode::singleVolume
-                       : AnalysisMode::dualVolume;
+    session.mode = analysisModeFromString(root.value(QLatin1String("mode")).toString());
     session.folderAPath = root.value(QLatin1String("folderAPath")).toString();
     session.folderBPath = root.value(QLatin1String("folderBPath")).toString();
     session.includeIntraVolumeDuplicates = root.value(QLatin1String("includeIntraVolumeDuplicates")).toBool(true);

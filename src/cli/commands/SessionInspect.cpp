@@ -39,8 +39,7 @@ CommandResult handleSessionInspect(const QJsonObject &arguments, const Execution
         {QStringLiteral("session_path"), QFileInfo(sessionPath).absoluteFilePath()},
         {QStringLiteral("version"), session->version},
         {QStringLiteral("created_at"), session->createdAt.toUTC().toString(Qt::ISODate)},
-        {QStringLiteral("mode"), session->mode == AnalysisMode::singleVolume ? QStringLiteral("singleVolume")
-                                                                             : QStringLiteral("dualVolume")},
+        {QStringLiteral("mode"), analysisModeToString(session->mode)},
         {QStringLiteral("folder_a"), session->folderAPath},
         {QStringLiteral("folder_b"), session->folderBPath},
         {QStringLiteral("planned_actions_count"), qint64(session->plannedActions.size())},

@@ -54,7 +54,8 @@ CommandResult paginationFailure(const PageRequest &page)
 std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
                                                    CommandResult *failure)
 {
-    if (!QFileInfo::exists(sessionPath)) {
+    const QFileInfo info(sessionPath);
+    if (!info.exists()) {
         *failure = CommandResult::failure(
             4, QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: %1").arg(sessionPath),
             withHints ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.") : QString());
@@ -63,7 +64,6 @@ std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, b
     // The loader reads the whole file into memory: a pipe or a device would
     // hang the command and a file far beyond any session would exhaust memory.
     // A folder is left to the loader, which names the reason.
-    const QFileInfo info(sessionPath);
     QString error;
     std::optional<AnalysisSession> session;
     if (!info.isDir() && !info.isFile())

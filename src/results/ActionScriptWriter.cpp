@@ -195,17 +195,11 @@ QString powerShellPath(const QString &path)
 struct ScriptParts {
     QStringList syncLines;
     QStringList deletionLines;
-    int deletions = 0;
-    int synchronizations = 0;
-    qint64 reclaimedBytes = 0;
 };
 
 void addDeletion(ScriptParts &parts, const FolderNode &removed, const QString &comment,
                  const std::optional<QString> &reason, bool bash)
 {
-    // The header counts what was staged, skipped or not.
-    ++parts.deletions;
-    parts.reclaimedBytes += removed.totalByteSize;
     QStringList &lines = parts.deletionLines;
     lines << comment.arg(commentName(removed.name), removed.formattedTotalSize());
     if (reason) {
@@ -226,7 +220,6 @@ void addDeletion(ScriptParts &parts, const FolderNode &removed, const QString &c
 void addSync(ScriptParts &parts, const FolderNode &from, const FolderNode &to, int uniqueFiles,
              const QString &comment, const std::optional<QString> &reason, bool bash)
 {
-    ++parts.synchronizations;
     QStringList &lines = parts.syncLines;
     lines << comment.arg(commentName(from.name), QString::number(uniqueFiles));
     if (reason) {
@@ -251,6 +244,30 @@ void addSync(ScriptParts &parts, const FolderNode &from, const FolderNode &to, i
 }
 
 } // namespace
+
+StagedTotals countStagedActions(const QList<FolderMatch> &matches, const QHash<QUuid, PlannedAction> &plannedActions)
+{
+    StagedTotals totals;
+    for (const FolderMatch &match : matches) {
+        switch (plannedActions.value(match.id, PlannedAction::noAction)) {
+        case PlannedAction::keepADeleteB:
+            ++totals.deletions;
+            totals.reclaimedBytes += match.folderB.totalByteSize;
+            break;
+        case PlannedAction::keepBDeleteA:
+            ++totals.deletions;
+            totals.reclaimedBytes += match.folderA.totalByteSize;
+            break;
+        case PlannedAction::syncAtoB:
+        case PlannedAction::syncBtoA:
+            ++totals.synchronizations;
+            break;
+        case PlannedAction::noAction:
+            break;
+        }
+    }
+    return totals;
+}
 
 QString escapeForBashDoubleQuotes(QString text)
 {
@@ -294,15 +311,17 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
         }
     }
 
+    // The header counts what was staged, skipped or not.
+    const StagedTotals totals = countStagedActions(matches, plannedActions);
     const QString generated = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     const QString modeText = mode == AnalysisMode::singleVolume ? QStringLiteral("Single Volume Duplicate Cleanup")
                                                                 : QStringLiteral("Dual Drive Synchronization");
     const QStringList counts = {
         QStringLiteral("# Generated on: %1").arg(generated),
         QStringLiteral("# Mode: %1").arg(modeText),
-        QStringLiteral("# Staged Deletions: %1").arg(parts.deletions),
-        QStringLiteral("# Staged Synchronizations: %1").arg(parts.synchronizations),
-        QStringLiteral("# Estimated Space Reclaimed: %1").arg(platform::formatByteSize(parts.reclaimedBytes)),
+        QStringLiteral("# Staged Deletions: %1").arg(totals.deletions),
+        QStringLiteral("# Staged Synchronizations: %1").arg(totals.synchronizations),
+        QStringLiteral("# Estimated Space Reclaimed: %1").arg(platform::formatByteSize(totals.reclaimedBytes)),
     };
 
     QStringList lines;

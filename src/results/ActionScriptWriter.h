@@ -20,6 +20,16 @@ namespace qv {
 QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
                           const QHash<QUuid, PlannedAction> &plannedActions, ScriptFormat format);
 
+/// What the decisions stage, counted whether or not the script can write
+/// each action: one deletion per delete decision with the removed folder's
+/// size, one synchronisation per sync decision.
+struct StagedTotals {
+    int deletions = 0;
+    int synchronizations = 0;
+    qint64 reclaimedBytes = 0;
+};
+StagedTotals countStagedActions(const QList<FolderMatch> &matches, const QHash<QUuid, PlannedAction> &plannedActions);
+
 /// Puts a backslash before every backslash, double quote, dollar sign and
 /// backtick, for the inside of a bash double-quoted string.
 QString escapeForBashDoubleQuotes(QString text);

@@ -32,36 +32,15 @@ CommandResult handlePlanScript(const QJsonObject &arguments, const ExecutionOpti
         }
     }
 
-    int deletions = 0;
-    int syncs = 0;
-    qint64 reclaimable = 0;
-    for (const FolderMatch &match : session->matches) {
-        switch (decisions.value(match.id, PlannedAction::noAction)) {
-        case PlannedAction::keepADeleteB:
-            ++deletions;
-            reclaimable += match.folderB.totalByteSize;
-            break;
-        case PlannedAction::keepBDeleteA:
-            ++deletions;
-            reclaimable += match.folderA.totalByteSize;
-            break;
-        case PlannedAction::syncAtoB:
-        case PlannedAction::syncBtoA:
-            ++syncs;
-            break;
-        case PlannedAction::noAction:
-            break;
-        }
-    }
-
+    const StagedTotals totals = countStagedActions(session->matches, decisions);
     const QByteArray bytes = buildActionScript(session->mode, session->matches, decisions, format).toUtf8();
     const QJsonObject data{
         {QStringLiteral("dry_run"), options.dryRun},
         {QStringLiteral("output_path"), outputPath},
         {QStringLiteral("format"), formatText},
-        {QStringLiteral("staged_deletions"), deletions},
-        {QStringLiteral("staged_syncs"), syncs},
-        {QStringLiteral("reclaimable_bytes"), reclaimable},
+        {QStringLiteral("staged_deletions"), totals.deletions},
+        {QStringLiteral("staged_syncs"), totals.synchronizations},
+        {QStringLiteral("reclaimable_bytes"), totals.reclaimedBytes},
     };
     return finishWrite(data, outputPath, bytes, options.dryRun, QStringLiteral("Failed to write action script: %1"));
 }

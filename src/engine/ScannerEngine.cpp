@@ -93,8 +93,7 @@ LevelOut computeLevelOut(const std::vector<FolderRecord> &records, int index)
         const FolderRecord &sub = records[size_t(child)];
         out.fileCount += sub.totalFiles;
         out.byteSize += sub.totalBytes;
-        subfolders.append({sub.name, sub.fingerprint.isEmpty() ? QStringLiteral("empty-folder")
-                                                               : sub.fingerprint});
+        subfolders.append({sub.name, sub.fingerprint});
     }
     out.fingerprint = folder.unlistedId.isNull()
                           ? computeStructuralFingerprint(folder.files, subfolders)
@@ -434,8 +433,7 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
         node.totalFilesCount = record.totalFiles;
         node.totalByteSize = record.totalBytes;
         node.subfolderCount = int(record.subfolders.size());
-        node.structuralFingerprint = record.fingerprint.isEmpty() ? QStringLiteral("empty-folder")
-                                                                  : std::move(record.fingerprint);
+        node.structuralFingerprint = std::move(record.fingerprint);
         node.descendantFiles.reserve(record.files.size());
         for (FileItem &file : record.files) {
             const QString key = file.name;

@@ -29,7 +29,7 @@ void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
 {
     if (entry.isReparsePoint)
         return;
-    if (walk.ignoreNoise && isNoiseFileName(entry.name.toLower()))
+    if (walk.ignoreNoise && isNoiseFileName(entry.name))
         return;
     QString rel = listedRelativePath.isEmpty() ? entry.name
                                                : listedRelativePath + QLatin1Char('/') + entry.name;

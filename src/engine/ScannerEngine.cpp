@@ -32,23 +32,6 @@ const QLatin1StringView kNoiseNames[] = {
     QLatin1StringView("system volume information"),
 };
 
-// Same answer as isNoiseFileName(name.toLower()), without lower-casing (and
-// allocating) for the common case of a plain ASCII name.
-bool isNoiseName(const QString &name)
-{
-    if (name.startsWith(QLatin1StringView("._")))
-        return true;
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80)
-            return isNoiseFileName(name.toLower());
-    }
-    for (const QLatin1StringView noise : kNoiseNames) {
-        if (noise.size() == name.size() && name.compare(noise, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 // One folder of the walk. Children are kept as indices into the walk's
 // record list, so the level phase reads them without looking up paths.
 struct FolderRecord {
@@ -250,7 +233,7 @@ private:
         const platform::DirEntryVisitor visitor = [&](platform::RawDirEntry &&entry) {
             if (entry.isReparsePoint)
                 return;
-            if (m_skipHidden && isNoiseName(entry.name))
+            if (m_skipHidden && isNoiseFileName(entry.name))
                 return;
 
             if (!entry.isDir || entry.treatAsFile) {
@@ -337,15 +320,27 @@ ScanResult cancelledResult()
 
 } // namespace
 
-bool isNoiseFileName(const QString &lowerName)
+bool isNoiseFileName(const QString &name)
 {
-    static const QSet<QString> names = [] {
-        QSet<QString> set;
-        for (const QLatin1StringView noise : kNoiseNames)
-            set.insert(noise.toString());
-        return set;
-    }();
-    return lowerName.startsWith(QLatin1StringView("._")) || names.contains(lowerName);
+    if (name.startsWith(QLatin1StringView("._")))
+        return true;
+    // A plain ASCII name is compared without lower-casing (and allocating).
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            static const QSet<QString> names = [] {
+                QSet<QString> set;
+                for (const QLatin1StringView noise : kNoiseNames)
+                    set.insert(noise.toString());
+                return set;
+            }();
+            return names.contains(name.toLower());
+        }
+    }
+    for (const QLatin1StringView noise : kNoiseNames) {
+        if (noise.size() == name.size() && name.compare(noise, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &settings,

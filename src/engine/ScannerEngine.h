@@ -21,7 +21,7 @@ public:
                            const std::atomic<bool> &cancel, const ScanProgressCallback &progress);
 };
 
-/// `lowerName` must already be lower-cased.
-bool isNoiseFileName(const QString &lowerName);
+/// True for the system clutter names that scans skip, in any letter case.
+bool isNoiseFileName(const QString &name);
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "cli/AgentJson.h"
 
+#include "results/JsonHelpers.h"
 #include "results/ResultVocabulary.h"
 
 #include <QHash>
@@ -7,7 +8,6 @@
 #include <QJsonValue>
 
 #include <cmath>
-#include <limits>
 
 namespace qv::agent {
 
@@ -164,24 +164,6 @@ QJsonObject summaryToJson(const ScanSummary &summary)
     };
 }
 
-namespace {
-
-// Truncates toward zero; values beyond the 64-bit range clamp to its ends.
-qint64 toInt64Clamped(double value)
-{
-    // 2^63 is exactly representable; every double below it fits.
-    constexpr double limit = 9223372036854775808.0;
-    if (std::isnan(value))
-        return 0;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value < -limit)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
-
-} // namespace
-
 AnalyzerSettings settingsFromArguments(const QJsonObject &arguments)
 {
     AnalyzerSettings settings;
@@ -190,7 +172,7 @@ AnalyzerSettings settingsFromArguments(const QJsonObject &arguments)
         settings.minFilesThreshold = minFiles.toInt(settings.minFilesThreshold);
     const QJsonValue minSize = arguments.value(QLatin1String("min_size_bytes"));
     if (minSize.isDouble())
-        settings.minSizeBytesThreshold = toInt64Clamped(minSize.toDouble());
+        settings.minSizeBytesThreshold = json::readInt64(minSize);
     const QJsonValue similarity = arguments.value(QLatin1String("similarity_threshold"));
     if (similarity.isDouble())
         settings.similarityThreshold = similarity.toDouble();

@@ -802,20 +802,8 @@ ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
     ComparisonResult merged;
     merged.summary = cross.summary;
     ScanSummary &summary = merged.summary;
-    const ScanSummary *parts[] = {&cross.summary, &internalA.summary, &internalB.summary};
-    summary.exactDuplicatesCount = 0;
-    summary.sourceBSupersetCount = 0;
-    summary.sourceASupersetCount = 0;
-    summary.divergedCount = 0;
-    summary.potentialReclaimableBytes = 0;
-    for (const ScanSummary *part : parts) {
-        summary.exactDuplicatesCount += part->exactDuplicatesCount;
-        summary.sourceBSupersetCount += part->sourceBSupersetCount;
-        summary.sourceASupersetCount += part->sourceASupersetCount;
-        summary.divergedCount += part->divergedCount;
-        summary.potentialReclaimableBytes += part->potentialReclaimableBytes;
-    }
-    summary.crossVolumeMatchesCount = int(cross.matches.size());
+    addMatchTotals(summary, internalA.matches);
+    addMatchTotals(summary, internalB.matches);
     summary.internalAMatchesCount = int(internalA.matches.size());
     summary.internalBMatchesCount = int(internalB.matches.size());
 

@@ -20,7 +20,7 @@ CommandResult handleSessionDelete(const QJsonObject &arguments, const ExecutionO
                                       QStringLiteral("session_delete only accepts .quorvelscan files."));
     }
     const QFileInfo info(sessionPath);
-    if (!info.exists() || !info.isFile()) {
+    if (!info.isFile()) {
         return CommandResult::failure(4, QStringLiteral("SESSION_NOT_FOUND"),
                                       QStringLiteral("Session file not found: %1").arg(sessionPath));
     }

@@ -185,14 +185,7 @@ std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a,
             onlyInABytes += it->size;
             continue;
         }
-        bool identical = it->size == inB->size;
-        if (identical && hashSamples) {
-            const std::optional<QString> hashA = computeSampleHash(joinPath(a.path, it.key()), it->size);
-            const std::optional<QString> hashB = computeSampleHash(joinPath(b.path, it.key()), inB->size);
-            // A file that cannot be read for sampling keeps its size verdict.
-            if (hashA && hashB && *hashA != *hashB)
-                identical = false;
-        }
+        const bool identical = it->size == inB->size;
         sharedBytesB += inB->size;
         if (identical) {
             ++common;
@@ -203,7 +196,27 @@ std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a,
         shared.push_back({&it.key(), &*it, &*inB, identical});
     }
     const int onlyInB = int(filesB.size() - qsizetype(shared.size()));
-    const double score = double(common) / double(filesA.size() + onlyInB);
+    const double compared = double(filesA.size() + onlyInB);
+    // Sampling only ever turns files of equal size into modified ones, so a
+    // pair below the threshold on sizes alone reads no file at all.
+    if (settings.similarityThreshold > double(common) / compared)
+        return std::nullopt;
+    if (hashSamples) {
+        for (Shared &s : shared) {
+            if (!s.identical)
+                continue;
+            const std::optional<QString> hashA = computeSampleHash(joinPath(a.path, *s.path), s.a->size);
+            const std::optional<QString> hashB = computeSampleHash(joinPath(b.path, *s.path), s.b->size);
+            // A file that cannot be read for sampling keeps its size verdict.
+            if (hashA && hashB && *hashA != *hashB) {
+                s.identical = false;
+                --common;
+                commonBytes -= s.a->size;
+                ++modified;
+            }
+        }
+    }
+    const double score = double(common) / compared;
     if (settings.similarityThreshold > score)
         return std::nullopt;
 

@@ -1,5 +1,7 @@
 #include "results/AnalysisSession.h"
 
+#include "results/AtomicFile.h"
+
 #include "results/JsonHelpers.h"
 #include "results/ResultJson.h"
 
@@ -8,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -136,31 +137,7 @@ std::optional<AnalysisSession> AnalysisSession::loadFromFile(const QString &path
 
 bool AnalysisSession::saveToFile(const QString &path, QString *error) const
 {
-    // Unbuffered, so a short write shows here and is never committed: a
-    // buffered flush inside commit() can lose the tail and still succeed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    const QByteArray document = toJson();
-    qint64 written = 0;
-    while (written < document.size()) {
-        const qint64 n = file.write(document.constData() + written, document.size() - written);
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    if (written != document.size()) {
-        setError(error, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+    return saveFileAtomically(path, toJson(), error);
 }
 
 } // namespace qv

@@ -2,10 +2,10 @@
 
 #include "cli/Schemas.h"
 #include "engine/platform/Platform.h"
+#include "results/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <atomic>
 
@@ -114,12 +114,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     if (!folder.isEmpty())
         QDir().mkpath(folder);
 
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                    && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok && error)
-        *error = file.errorString();
-    return ok;
+    return saveFileAtomically(path, bytes, error);
 }
 
 CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes,

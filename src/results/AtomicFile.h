@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qv {
+
+/// Writes `bytes` to `path` whole or not at all: into a temporary file that
+/// replaces `path` only once every byte is written. An earlier file at `path`
+/// is left untouched on failure, and `error` gets the reason.
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace qv

@@ -4,8 +4,6 @@
 #include "engine/ScannerEngine.h"
 #include "engine/platform/Platform.h"
 
-#include <QTimeZone>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -34,13 +32,7 @@ void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
     QString rel = listedRelativePath.isEmpty() ? entry.name
                                                : listedRelativePath + QLatin1Char('/') + entry.name;
     if (!entry.isDir || entry.treatAsFile) {
-        FileItem item;
-        item.relativePath = rel;
-        item.name = std::move(entry.name);
-        item.size = entry.size;
-        if (entry.modifiedMsecs)
-            item.modificationDate = QDateTime::fromMSecsSinceEpoch(*entry.modifiedMsecs, QTimeZone::utc());
-        walk.result.insert(std::move(rel), std::move(item));
+        walk.result.insert(rel, fileItemFromEntry(std::move(entry), rel));
         if (walk.limit > 0 && walk.result.size() >= walk.limit)
             walk.stop.store(true, std::memory_order_relaxed);
         return;

@@ -237,15 +237,10 @@ private:
                 return;
 
             if (!entry.isDir || entry.treatAsFile) {
-                FileItem item;
-                item.name = std::move(entry.name);
-                item.relativePath = item.name;
-                item.size = entry.size;
-                if (entry.modifiedMsecs)
-                    item.modificationDate = QDateTime::fromMSecsSinceEpoch(*entry.modifiedMsecs, Qt::UTC);
+                QString relativePath = entry.name;
                 ++files;
-                bytes += item.size;
-                folder.files.append(std::move(item));
+                bytes += entry.size;
+                folder.files.append(fileItemFromEntry(std::move(entry), std::move(relativePath)));
                 if (caller && m_progress && reportDue())
                     report(folderMessage(&folder), files, bytes, int(children.size()));
                 return;
@@ -341,6 +336,17 @@ bool isNoiseFileName(const QString &name)
             return true;
     }
     return false;
+}
+
+FileItem fileItemFromEntry(platform::RawDirEntry &&entry, QString relativePath)
+{
+    FileItem item;
+    item.relativePath = std::move(relativePath);
+    item.name = std::move(entry.name);
+    item.size = entry.size;
+    if (entry.modifiedMsecs)
+        item.modificationDate = QDateTime::fromMSecsSinceEpoch(*entry.modifiedMsecs, Qt::UTC);
+    return item;
 }
 
 ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &settings,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/platform/Platform.h"
 #include "engine/types/AnalysisTypes.h"
 
 #include <atomic>
@@ -23,5 +24,8 @@ public:
 
 /// True for the system clutter names that scans skip, in any letter case.
 bool isNoiseFileName(const QString &name);
+
+/// The record of a listed entry that is not walked into as a folder.
+FileItem fileItemFromEntry(platform::RawDirEntry &&entry, QString relativePath);
 
 } // namespace qv

@@ -238,13 +238,11 @@ std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a,
             match.filesOnlyInB.append(*it);
     }
 
-    const int onlyA = match.onlyInAFilesCount;
-    const int onlyB = match.onlyInBFilesCount;
-    if (match.modifiedFilesCount > 0 || (onlyA > 0 && onlyB > 0))
+    if (modified > 0 || (onlyInA > 0 && onlyInB > 0))
         match.category = MatchCategory::diverged;
-    else if (onlyB > 0)
+    else if (onlyInB > 0)
         match.category = MatchCategory::sourceBIsSuperset;
-    else if (onlyA > 0)
+    else if (onlyInA > 0)
         match.category = MatchCategory::sourceAIsSuperset;
     else
         match.category = MatchCategory::exactDuplicate;

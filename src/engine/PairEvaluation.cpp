@@ -40,16 +40,11 @@ void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
     walk.stack.emplace_back(std::move(rel), std::move(entry.fullPath));
 }
 
-bool relativePathOrder(const QString &x, const QString &y)
-{
-    return QString::compare(x, y, Qt::CaseSensitive) < 0;
-}
-
 template<typename T>
 void sortByRelativePath(QList<T> &list)
 {
     std::sort(list.begin(), list.end(),
-              [](const T &x, const T &y) { return relativePathOrder(x.relativePath, y.relativePath); });
+              [](const T &x, const T &y) { return x.relativePath < y.relativePath; });
 }
 
 // A match of copies of the two folders. Copied from a blank one, so that

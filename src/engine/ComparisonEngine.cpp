@@ -633,6 +633,7 @@ public:
     }
 
     // Largest pairs first; a folder takes part in one similarity match at most.
+    // Internal pairs come with the folder of fewer files first.
     void walkSimilar(QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
                      QSet<const FolderNode *> &matchedSecond)
     {
@@ -642,9 +643,6 @@ public:
             memo.expectUse(pair.first);
             memo.expectUse(pair.second);
         }
-        const auto oriented = [this](const CandidatePair &candidate) {
-            return m_internal ? withFewerFilesFirst(candidate.first, candidate.second) : candidate;
-        };
         const auto isWanted = [&](const CandidatePair &pair) {
             return !matchedFirst.contains(pair.first) && !matchedSecond.contains(pair.second)
                    && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair);
@@ -653,12 +651,11 @@ public:
             if (isCancelled(m_cancel))
                 break;
             // Pairs that a match made before their turn rules out waste their loads; that is all.
-            loadAhead(memo, pairs, i, [&](const CandidatePair &candidate, Folders &folders) {
-                const CandidatePair pair = oriented(candidate);
+            loadAhead(memo, pairs, i, [&](const CandidatePair &pair, Folders &folders) {
                 if (isWanted(pair))
                     folders << pair.first << pair.second;
             });
-            const CandidatePair pair = oriented(pairs[i]);
+            const CandidatePair &pair = pairs[i];
             if (isWanted(pair)) {
                 std::optional<FolderMatch> match = m_engine.evaluateLoaded(
                     *pair.first, *pair.second, m_scope, memo.load(pair.first), memo.load(pair.second));

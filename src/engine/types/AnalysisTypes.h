@@ -78,7 +78,8 @@ struct FolderNode {
     int subfolderCount = 0;
     /// Direct files only, keyed by file name.
     QHash<QString, FileItem> descendantFiles;
-    /// 64 lower-case hex digits, or "empty-folder".
+    /// 64 lower-case hex digits, "empty-folder", or, for a folder the scan
+    /// could not list completely, "unlisted:" and that folder's id.
     QString structuralFingerprint;
 
     /// True when neither folder contains the other (judged by

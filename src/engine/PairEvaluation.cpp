@@ -73,7 +73,7 @@ ComparisonEngine::LoadedFiles ComparisonEngine::loadFilesIfNeeded(const FolderNo
 {
     LoadedFiles loaded;
     // The scan could not list this folder: its record holds nothing of it.
-    loaded.complete = !folder.structuralFingerprint.startsWith(QLatin1String("unlisted:"));
+    loaded.complete = !folder.structuralFingerprint.startsWith(unlistedFingerprintPrefix);
     if (folder.subfolderCount != 0 && !folder.path.isEmpty() && platform::pathExists(folder.path)) {
         WalkState walk;
         walk.ignoreNoise = settings.ignoreHiddenAndSystemFiles;

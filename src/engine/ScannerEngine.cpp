@@ -80,7 +80,7 @@ LevelOut computeLevelOut(const std::vector<FolderRecord> &records, int index)
     }
     out.fingerprint = folder.unlistedId.isNull()
                           ? computeStructuralFingerprint(folder.files, subfolders)
-                          : QStringLiteral("unlisted:") + folder.unlistedId.toString(QUuid::WithoutBraces);
+                          : unlistedFingerprintPrefix + folder.unlistedId.toString(QUuid::WithoutBraces);
     return out;
 }
 

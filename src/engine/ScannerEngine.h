@@ -10,6 +10,9 @@ namespace qv {
 
 using ScanProgressCallback = std::function<void(const ScanProgress &)>;
 
+/// Begins the fingerprint of a folder that could not be listed completely.
+inline constexpr QLatin1StringView unlistedFingerprintPrefix("unlisted:");
+
 class ScannerEngine {
 public:
     /// Walks `rootPath` into one record per folder with subtree totals and

@@ -345,6 +345,20 @@ private slots:
         QCOMPARE(platform::canonicalPath(QString()), QString());
     }
 
+    void identityFollowsLinksAndTellsFoldersApart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), {"real/file.txt=1", "other/file.txt=1"}));
+        QCOMPARE(::symlink("real", QFile::encodeName(dir.filePath("link")).constData()), 0);
+        const auto real = platform::fileIdentity(dir.filePath("real"));
+        QVERIFY(real.has_value());
+        QCOMPARE(platform::fileIdentity(dir.filePath("link")), real);
+        QCOMPARE(platform::fileIdentity(dir.filePath("other/../real/.")), real);
+        QVERIFY(platform::fileIdentity(dir.filePath("other")) != real);
+        QVERIFY(!platform::fileIdentity(dir.filePath("missing")).has_value());
+        QVERIFY(!platform::fileIdentity(QString()).has_value());
+    }
+
     void sameVolume_data()
     {
         QTest::addColumn<QString>("other");

@@ -46,6 +46,21 @@ bool isDirectory(const QString &path);
 /// resolved.
 QString canonicalPath(const QString &path);
 
+/// What a path leads to on disk, links followed: the same directory reached
+/// through a bind mount, a link or another spelling has the same identity.
+/// Never stored: identities mean nothing on another machine or after a
+/// remount.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    friend auto operator<=>(const FileIdentity &, const FileIdentity &) = default;
+};
+
+/// Empty when the path cannot be examined.
+std::optional<FileIdentity> fileIdentity(const QString &path);
+
 using DirEntryVisitor = std::function<void(RawDirEntry &&)>;
 
 /// Lists the direct entries of `path`, calling `visitor` for each one on the

@@ -266,6 +266,14 @@ bool isDirectory(const QString &path)
     return statPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
+std::optional<FileIdentity> fileIdentity(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || !statPath(path, &st))
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 QString canonicalPath(const QString &path)
 {
     if (path.isEmpty())

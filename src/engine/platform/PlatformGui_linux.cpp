@@ -1,0 +1,5 @@
+#include "engine/platform/PlatformGui.h"
+
+namespace qv::platform {
+
+} // namespace qv::platform

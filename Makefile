@@ -1,5 +1,5 @@
-# `make test` and `make demo` set up a fresh Debian 12 machine themselves:
-# they install what is missing, configure, build and run.
+# `make test`, `make demo` and `make run` set up a fresh Debian 12 machine
+# themselves: they install what is missing, configure, build and run.
 BUILD ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
@@ -7,7 +7,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev libssl-dev libbench
             rsync hyperfine time dbus-daemon fonts-dejavu-core
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build test demo bench clean
+.PHONY: deps configure build test demo run bench clean
 
 deps:
 	@missing=""; \
@@ -31,6 +31,10 @@ test: build
 
 demo: build
 	bash scripts/demo.sh $(BUILD)/src/cli/quorvel-cli
+
+# The desktop program, in a window of the running desktop session.
+run: build
+	$(BUILD)/src/desktop/Quorvel
 
 # rmlint is only a yardstick for the benchmarks.
 bench: build

@@ -87,7 +87,8 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     subtitle->setMaximumWidth(560);
     subtitle->setStyleSheet(secondaryStyle());
     subtitleRow->addStretch();
-    subtitleRow->addWidget(subtitle);
+    // A wrapping label would otherwise settle for a narrow column.
+    subtitleRow->addWidget(subtitle, 1);
     subtitleRow->addStretch();
     layout->addLayout(subtitleRow);
 
@@ -115,6 +116,9 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
         QStringLiteral("Suppresses noisy child-folder alerts when a parent directory already matches, "
                        "keeping triage clean."),
         features));
+    // Equal shares, so the three cards line up whatever their text.
+    for (int i = 0; i < featureLayout->count(); ++i)
+        featureLayout->setStretch(i, 1);
     featureRow->addStretch();
     featureRow->addWidget(features);
     featureRow->addStretch();

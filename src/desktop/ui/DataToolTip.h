@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace qv::ui {
+
+/// A tool tip that shows `text` (a name, path or error from outside the
+/// program) literally. Tool tips guess their format, so a folder called
+/// "<b>x" would otherwise render as markup; this one is rich text on
+/// purpose: every line escaped, the lines joined by <br>, runs of spaces
+/// kept. An empty text gives an empty tool tip.
+QString dataToolTip(const QString &text);
+
+} // namespace qv::ui

@@ -138,7 +138,7 @@ void FolderDropCard::setDragActive(bool active)
                       .arg(line.alpha()));
 }
 
-QString FolderDropCard::localDirectory(const QUrl &url)
+QString FolderDropCard::localPath(const QUrl &url)
 {
     if (!url.isValid() || !url.isLocalFile())
         return {};
@@ -154,7 +154,13 @@ QString FolderDropCard::localDirectory(const QUrl &url)
     QString path = platform::decodeFileName(bytes);
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    return platform::isDirectory(path) ? path : QString();
+    return path;
+}
+
+QString FolderDropCard::localDirectory(const QUrl &url)
+{
+    const QString path = localPath(url);
+    return !path.isEmpty() && platform::isDirectory(path) ? path : QString();
 }
 
 void FolderDropCard::mouseDoubleClickEvent(QMouseEvent *event)

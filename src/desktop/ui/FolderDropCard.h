@@ -28,9 +28,12 @@ public:
     QLabel *titleLabel() const { return m_titleLabel; }
     QPushButton *chooseButton() const { return m_chooseButton; }
 
-    /// The local directory a dropped URL names, rebuilt from the URL's
-    /// percent-decoded bytes so that a name that is not valid UTF-8 keeps
-    /// its exact bytes; empty for files, remote URLs and missing paths.
+    /// The local path a file URL names, rebuilt from the URL's
+    /// percent-decoded bytes through the platform's name codec, so that a
+    /// name that is not valid UTF-8 keeps its exact bytes (QUrl::toLocalFile
+    /// would replace them). Empty for other schemes and other hosts.
+    static QString localPath(const QUrl &url);
+    /// localPath when it names an existing directory, else empty.
     static QString localDirectory(const QUrl &url);
 
 signals:

@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("empty") << QString() << "Drop folder or click Choose…" << "No folder selected";
         QTest::newRow("folder") << "/media/backup/Photos" << "Photos" << "/media/backup/Photos";
         QTest::newRow("root has no file name") << "/" << "/" << "/";
-        QTest::newRow("markup in the name") << "/mnt/<b>bold & <i>" << "<b>bold & <i>" << "/mnt/<b>bold & <i>";
+        QTest::newRow("markup in the name") << "/mnt/<b>bold  & <i>" << "<b>bold  & <i>" << "/mnt/<b>bold  & <i>";
     }
 
     void showsPathOrPrompts()

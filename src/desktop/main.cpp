@@ -1,3 +1,5 @@
+#include "desktop/Theme.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
@@ -7,5 +9,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName("Quorvel");
     QApplication::setOrganizationName("Quorvel");
     QApplication::setApplicationVersion(QV_VERSION);
+    qv::ui::hig::applyAppStyleSheet(&app);
     return 0;
 }

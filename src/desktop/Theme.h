@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QApplication;
+
+/// The look of every widget: named colours in a dark and a light variant,
+/// semantic colours and glyphs, derived fonts, the one application style
+/// sheet and painted icons. Nothing is cached; every call reads the
+/// application palette or font as it is now, so a widget built after a
+/// palette change gets the new colours, while widgets built earlier keep
+/// theirs except for what the application style sheet supplies.
+///
+/// Widgets opt into a style-sheet rule with a boolean dynamic property set to
+/// true: higCard, higDivider, higBar (QFrame); higPrimary, higPill,
+/// higSegment (QPushButton); higSearch (QLineEdit).
+///
+/// Safe to call before any application exists: fixed fallbacks are used.
+/// GUI thread only.
+namespace qv::ui::hig {
+
+/// True when the application palette's Window colour has a lightness below
+/// 0.5; false without an application.
+bool isDark();
+
+QColor accent();
+/// The palette's WindowText colour; RGB 29, 29, 31 without an application.
+QColor labelColor();
+/// labelColor with alphaF 0.62 (dark) or 0.58 (light).
+QColor secondaryLabelColor();
+QColor systemBlue();
+QColor systemGreen();
+QColor systemIndigo();
+QColor systemOrange();
+QColor systemPurple();
+QColor systemRed();
+QColor cardBackground();
+QColor hairline();
+
+/// Colours and glyphs of enumeration values given as their integer value;
+/// values outside the known ones take the colour or glyph of the last one.
+QColor categoryColor(int category);
+QColor scopeColor(int scope);
+QColor nodeStatusColor(int status);
+int categorySymbol(int category);
+int nodeStatusSymbol(int status);
+
+QFont smallFont();
+QFont headlineFont();
+QFont mediumFont();
+QFont boldFont(int delta);
+QFont monoFont(int delta);
+
+/// Builds the application style sheet from the current palette and sets it
+/// on `app`, replacing the earlier one.
+void applyAppStyleSheet(QApplication *app);
+
+/// The style sheet of one pill label or pill button in `tint`.
+QString pillStyleSheet(const QColor &tint, bool solid);
+
+/// Glyph 0..26 painted in `color`, `size` logical pixels square at a device
+/// pixel ratio of 2. Other glyph numbers give a transparent icon. Before a
+/// GUI application exists no pixmap can be made, and the icon is null.
+QIcon symbolIcon(int glyph, const QColor &color, int size);
+
+} // namespace qv::ui::hig

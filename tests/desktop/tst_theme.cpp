@@ -1,0 +1,356 @@
+#include "desktop/Theme.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+using namespace qv::ui;
+
+namespace {
+
+const QColor kLightHighlight(0, 100, 210);
+const QColor kDarkHighlight(60, 140, 250);
+
+QPalette makePalette(bool dark)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(30, 30, 32) : QColor(236, 236, 236));
+    palette.setColor(QPalette::WindowText, dark ? QColor(240, 240, 240) : QColor(20, 20, 20));
+    palette.setColor(QPalette::Base, dark ? QColor(24, 24, 26) : QColor(255, 255, 255));
+    palette.setColor(QPalette::Text, dark ? QColor(240, 240, 240) : QColor(20, 20, 20));
+    palette.setColor(QPalette::Button, dark ? QColor(50, 50, 54) : QColor(240, 240, 240));
+    palette.setColor(QPalette::ButtonText, dark ? QColor(240, 240, 240) : QColor(20, 20, 20));
+    palette.setColor(QPalette::Highlight, dark ? kDarkHighlight : kLightHighlight);
+    return palette;
+}
+
+void usePalette(bool dark)
+{
+    QApplication::setPalette(makePalette(dark));
+}
+
+/// The glyph as device pixels (twice the logical size).
+QImage glyphImage(int glyph, const QColor &color, int size)
+{
+    const QIcon icon = hig::symbolIcon(glyph, color, size);
+    return icon.pixmap(QSize(size, size), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QColor pixelAt(const QImage &image, double fx, double fy)
+{
+    return image.pixelColor(int(fx * image.width()), int(fy * image.height()));
+}
+
+QColor centreOf(QWidget &widget)
+{
+    const QImage image = widget.grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+class TestTheme : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        usePalette(false);
+        hig::applyAppStyleSheet(qApp);
+    }
+
+    void darkTestFollowsWindowLightness_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("white") << QColor(255, 255, 255) << false;
+        QTest::newRow("near black") << QColor(30, 30, 32) << true;
+        // Pure red sits at half lightness, which counts as light.
+        QTest::newRow("half lightness") << QColor(255, 0, 0) << false;
+        QTest::newRow("just below half") << QColor(254, 0, 0) << true;
+    }
+
+    void darkTestFollowsWindowLightness()
+    {
+        QFETCH(QColor, window);
+        QFETCH(bool, dark);
+        QPalette palette = makePalette(false);
+        palette.setColor(QPalette::Window, window);
+        QApplication::setPalette(palette);
+        QCOMPARE(hig::isDark(), dark);
+    }
+
+    void paletteChoosesColourSet_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void paletteChoosesColourSet()
+    {
+        QFETCH(bool, dark);
+        usePalette(dark);
+        QCOMPARE(hig::accent(), dark ? kDarkHighlight : kLightHighlight);
+        QCOMPARE(hig::labelColor(), makePalette(dark).color(QPalette::WindowText));
+        QColor secondary = hig::labelColor();
+        secondary.setAlphaF(dark ? 0.62 : 0.58);
+        QCOMPARE(hig::secondaryLabelColor(), secondary);
+        QCOMPARE(hig::systemBlue(), dark ? QColor(10, 132, 255) : QColor(0, 122, 255));
+        QCOMPARE(hig::systemRed(), dark ? QColor(255, 69, 58) : QColor(215, 0, 21));
+        QCOMPARE(hig::cardBackground(), dark ? QColor(40, 40, 44) : QColor(255, 255, 255));
+        QCOMPARE(hig::hairline(), dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 24));
+        // The maps name the current set's colours; unknown values take the last row.
+        QCOMPARE(hig::categoryColor(99), hig::systemOrange());
+        QCOMPARE(hig::scopeColor(0), hig::accent());
+        QCOMPARE(hig::nodeStatusColor(4), hig::systemIndigo());
+        QCOMPARE(hig::nodeStatusColor(-1), hig::secondaryLabelColor());
+        QCOMPARE(hig::categorySymbol(-5), 6);
+        QCOMPARE(hig::nodeStatusSymbol(4), 1);
+        QCOMPARE(hig::nodeStatusSymbol(42), 0);
+    }
+
+    void styleSheetCarriesPaletteColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("hairline");
+        QTest::addColumn<QString>("subtle");
+        QTest::addColumn<QColor>("highlight");
+        QTest::newRow("light") << false << "#ffffff" << "rgba(0,0,0,24)" << "rgba(0,0,0,10)"
+                               << kLightHighlight;
+        QTest::newRow("dark") << true << "#28282c" << "rgba(255,255,255,28)"
+                              << "rgba(255,255,255,12)" << kDarkHighlight;
+    }
+
+    void styleSheetCarriesPaletteColours()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, card);
+        QFETCH(QString, hairline);
+        QFETCH(QString, subtle);
+        QFETCH(QColor, highlight);
+        usePalette(dark);
+        hig::applyAppStyleSheet(qApp);
+        const QString sheet = qApp->styleSheet();
+        QVERIFY2(!sheet.contains(QLatin1Char('%')), qPrintable(sheet));
+        QVERIFY(sheet.contains(QStringLiteral("QFrame[higCard=\"true\"] { background-color: %1;"
+                                              " border: 1px solid %2;")
+                                   .arg(card, hairline)));
+        QVERIFY(sheet.contains(QStringLiteral("alternate-background-color: %1;").arg(subtle)));
+        QVERIFY(sheet.contains(QStringLiteral("QPushButton[higPrimary=\"true\"] {"
+                                              " background-color: %1;")
+                                   .arg(highlight.name())));
+        QVERIFY(sheet.contains(QStringLiteral(":hover { background-color: %1; }")
+                                   .arg(highlight.darker(110).name())));
+        QVERIFY(sheet.contains(QStringLiteral("QSplitter::handle { background-color: %1; }")
+                                   .arg(hairline)));
+        // The rules select on the properties: a card paints the card colour.
+        QFrame plain;
+        plain.resize(60, 40);
+        QFrame cardFrame;
+        cardFrame.setProperty("higCard", true);
+        cardFrame.resize(60, 40);
+        QCOMPARE(centreOf(cardFrame), QColor(card));
+        QVERIFY(centreOf(plain) != QColor(card));
+    }
+
+    void paletteChangeRestylesOnlyThroughAppSheet()
+    {
+        QFrame cardFrame;
+        cardFrame.setProperty("higCard", true);
+        cardFrame.resize(60, 40);
+        cardFrame.show();
+        QLabel secondary(QStringLiteral("built while light"));
+        const QString lightSecondary = hig::secondaryLabelColor().name(QColor::HexArgb);
+        secondary.setStyleSheet(QStringLiteral("color: %1;").arg(lightSecondary));
+        QCOMPARE(centreOf(cardFrame), QColor(255, 255, 255));
+
+        usePalette(true);
+        hig::applyAppStyleSheet(qApp);
+        QCOMPARE(centreOf(cardFrame), QColor(40, 40, 44));
+        QCOMPARE(secondary.styleSheet(), QStringLiteral("color: %1;").arg(lightSecondary));
+        QVERIFY(hig::secondaryLabelColor().name(QColor::HexArgb) != lightSecondary);
+
+        usePalette(false);
+        hig::applyAppStyleSheet(qApp);
+        QCOMPARE(centreOf(cardFrame), QColor(255, 255, 255));
+    }
+
+    void pillStyleSheets_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("solid");
+        QTest::addColumn<QString>("expected");
+        const QColor blue(10, 132, 255);
+        QTest::newRow("solid") << true << true
+                               << "QLabel, QPushButton {  background-color: #0a84ff;  color: white;"
+                                  "  border: 1px solid #0a84ff;  border-radius: 10px;"
+                                  "  padding: 3px 10px;  font-weight: 600;}";
+        QTest::newRow("tinted dark")
+            << true << false
+            << "QLabel, QPushButton {  background-color: rgba(10,132,255,56);  color: #0a84ff;"
+               "  border: 1px solid rgba(10,132,255,115);  border-radius: 10px;"
+               "  padding: 3px 10px;  font-weight: 600;}";
+        QTest::newRow("tinted light")
+            << false << false
+            << "QLabel, QPushButton {  background-color: rgba(10,132,255,31);  color: #0a84ff;"
+               "  border: 1px solid rgba(10,132,255,77);  border-radius: 10px;"
+               "  padding: 3px 10px;  font-weight: 600;}";
+    }
+
+    void pillStyleSheets()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, solid);
+        QFETCH(QString, expected);
+        usePalette(dark);
+        QCOMPARE(hig::pillStyleSheet(QColor(10, 132, 255), solid), expected);
+    }
+
+    void fonts_data()
+    {
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("small floors at 10") << 9 << "small" << 10 << int(QFont::Normal);
+        QTest::newRow("small from 14") << 14 << "small" << 12 << int(QFont::Normal);
+        QTest::newRow("mono -1 floors at 10") << 9 << "mono-1" << 10 << int(QFont::Normal);
+        QTest::newRow("mono +2") << 12 << "mono+2" << 14 << int(QFont::Normal);
+        QTest::newRow("bold -3 has no floor") << 9 << "bold-3" << 6 << int(QFont::Bold);
+        QTest::newRow("headline") << 9 << "headline" << 10 << int(QFont::DemiBold);
+        QTest::newRow("medium") << 11 << "medium" << 11 << int(QFont::Medium);
+    }
+
+    void fonts()
+    {
+        QFETCH(int, base);
+        QFETCH(QString, font);
+        QFETCH(int, pointSize);
+        QFETCH(int, weight);
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), base));
+        QFont result;
+        if (font == QLatin1String("small"))
+            result = hig::smallFont();
+        else if (font == QLatin1String("mono-1"))
+            result = hig::monoFont(-1);
+        else if (font == QLatin1String("mono+2"))
+            result = hig::monoFont(2);
+        else if (font == QLatin1String("bold-3"))
+            result = hig::boldFont(-3);
+        else if (font == QLatin1String("headline"))
+            result = hig::headlineFont();
+        else
+            result = hig::mediumFont();
+        QCOMPARE(result.pointSize(), pointSize);
+        QCOMPARE(int(result.weight()), weight);
+        QCOMPARE(result.family(), QStringLiteral("DejaVu Sans"));
+        if (font.startsWith(QLatin1String("mono")))
+            QCOMPARE(result.styleHint(), QFont::Monospace);
+    }
+
+    void glyphPixels_data()
+    {
+        QTest::addColumn<int>("glyph");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<int>("alpha");
+        const QColor red(220, 30, 30);
+        QColor halfRed = red;
+        halfRed.setAlpha(100);
+        QTest::newRow("play inside") << 8 << red << QPointF(0.45, 0.50) << 255;
+        QTest::newRow("play outside") << 8 << red << QPointF(0.90, 0.10) << 0;
+        QTest::newRow("stop keeps the colour's alpha") << 9 << halfRed << QPointF(0.50, 0.50) << 100;
+        QTest::newRow("check disc fill") << 3 << red << QPointF(0.50, 0.25) << 41;
+        QTest::newRow("fill replaces the colour's alpha") << 3 << halfRed << QPointF(0.50, 0.25) << 41;
+        QTest::newRow("check stroke") << 3 << red << QPointF(0.45, 0.65) << 255;
+        QTest::newRow("folder fill") << 0 << red << QPointF(0.30, 0.60) << 36;
+        QTest::newRow("folder outside") << 0 << red << QPointF(0.50, 0.10) << 0;
+        QTest::newRow("matches folder fill") << 1 << red << QPointF(0.30, 0.60) << 66;
+        QTest::newRow("matches folder dot") << 1 << red << QPointF(0.70, 0.62) << 255;
+        QTest::newRow("warning dot") << 26 << red << QPointF(0.50, 0.71) << 255;
+        QTest::newRow("rings gap") << 13 << red << QPointF(0.50, 0.25) << 0;
+    }
+
+    void glyphPixels()
+    {
+        QFETCH(int, glyph);
+        QFETCH(QColor, color);
+        QFETCH(QPointF, at);
+        QFETCH(int, alpha);
+        const QImage image = glyphImage(glyph, color, 32);
+        QCOMPARE(image.size(), QSize(64, 64));
+        const QColor pixel = pixelAt(image, at.x(), at.y());
+        QVERIFY2(std::abs(pixel.alpha() - alpha) <= 2,
+                 qPrintable(QStringLiteral("alpha %1").arg(pixel.alpha())));
+        if (alpha > 0) {
+            QVERIFY(std::abs(pixel.red() - color.red()) <= 3);
+            QVERIFY(std::abs(pixel.green() - color.green()) <= 3);
+        }
+    }
+
+    void penWidthHasAFloor_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("width");
+        QTest::newRow("floor at 10") << 10 << 1.4;
+        QTest::newRow("scaled at 56") << 56 << 5.32;
+    }
+
+    void penWidthHasAFloor()
+    {
+        QFETCH(int, size);
+        QFETCH(double, width);
+        // The middle of the three list rows is a horizontal line at half height.
+        const QImage image = glyphImage(24, Qt::black, size);
+        const int x = image.width() / 2;
+        double coverage = 0;
+        for (int y = int(image.height() * 0.39); y < int(image.height() * 0.61); ++y)
+            coverage += image.pixelColor(x, y).alphaF();
+        QVERIFY2(std::abs(coverage - 2 * width) < 0.35, qPrintable(QString::number(coverage)));
+    }
+
+    void glyphNumbersOutsideTheSetAreBlank_data()
+    {
+        QTest::addColumn<int>("glyph");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("27") << 27;
+        QTest::newRow("1000") << 1000;
+    }
+
+    void glyphNumbersOutsideTheSetAreBlank()
+    {
+        QFETCH(int, glyph);
+        const QIcon icon = hig::symbolIcon(glyph, Qt::black, 16);
+        QVERIFY(!icon.isNull());
+        const QImage image = glyphImage(glyph, Qt::black, 16);
+        QCOMPARE(image.size(), QSize(32, 32));
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(image.pixelColor(x, y).alpha(), 0);
+        }
+    }
+
+    void everyGlyphPaintsSomething()
+    {
+        for (int glyph = 0; glyph <= 26; ++glyph) {
+            const QImage image = glyphImage(glyph, Qt::black, 24);
+            bool painted = false;
+            for (int y = 0; y < image.height() && !painted; ++y) {
+                for (int x = 0; x < image.width() && !painted; ++x)
+                    painted = image.pixelColor(x, y).alpha() > 0;
+            }
+            QVERIFY2(painted, qPrintable(QStringLiteral("glyph %1").arg(glyph)));
+        }
+    }
+};
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"

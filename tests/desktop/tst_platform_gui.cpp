@@ -236,7 +236,7 @@ void TestPlatformGui::revealFallsBackToXdgOpen()
         m_fileManager.fail = true;
     }
     QVERIFY(!makeFolder("parent").isEmpty());
-    const QString folder = makeFolder(QByteArray("parent/d\xe9j\xe0 vu", 12));
+    const QString folder = makeFolder(QByteArray("parent/d\xe9j\xe0 vu", 14));
     QVERIFY(!folder.isEmpty());
     const QString parent = QUrl::fromLocalFile(m_dir.path()).toString(QUrl::FullyEncoded)
                            + QStringLiteral("/parent");

@@ -68,11 +68,11 @@ QFont baseFont()
 }
 
 // A font given in pixels (or the default font before an application exists)
-// has no point size; a size that would not be positive is left alone.
-void setPointSizeIfValid(QFont &font, int pointSize)
+// has no point size to add to; it keeps its size.
+void addPointSize(QFont &font, int delta)
 {
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
+    if (font.pointSize() > 0)
+        font.setPointSize(std::max(font.pointSize() + delta, 1));
 }
 
 void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
@@ -385,7 +385,7 @@ QFont smallFont()
 QFont headlineFont()
 {
     QFont font = baseFont();
-    setPointSizeIfValid(font, font.pointSize() + 1);
+    addPointSize(font, 1);
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -400,7 +400,7 @@ QFont mediumFont()
 QFont boldFont(int delta)
 {
     QFont font = baseFont();
-    setPointSizeIfValid(font, font.pointSize() + delta);
+    addPointSize(font, delta);
     font.setWeight(QFont::Bold);
     return font;
 }

@@ -23,6 +23,8 @@ private slots:
         QCOMPARE(hig::smallFont().pointSize(), 10);
         QCOMPARE(hig::monoFont(0).pointSize(), 10);
         QCOMPARE(hig::boldFont(3).weight(), QFont::Bold);
+        // The default font has no point size yet; it is not made 2 points.
+        QCOMPARE(hig::boldFont(3).pointSize(), QFont().pointSize());
         QVERIFY(hig::pillStyleSheet(QColor(255, 0, 0), true).contains(QStringLiteral("#ff0000")));
         hig::applyAppStyleSheet(nullptr);
     }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QListWidget;
+
+namespace qv {
+class AnalyzerController;
+}
+
+namespace qv::ui {
+
+/// The match-list layout: one two-line row per visible match, tagged with
+/// the match's staged action. Choosing a row selects its match; a rebuild
+/// keeps the selected match's row current and never changes the selection.
+class MatchListWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    MatchListWidget(AnalyzerController *controller, QWidget *parent = nullptr);
+    ~MatchListWidget() override;
+
+public slots:
+    void rebuild();
+
+private:
+    AnalyzerController *m_controller;
+    QListWidget *m_listWidget;
+};
+
+} // namespace qv::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+class QListWidgetItem;
+
+namespace qv {
+class AnalyzerController;
+}
+
+/// Texts and the row-to-selection link shared by every view that lists
+/// matches one row each (match list, linked tree, decision queue).
+namespace qv::ui {
+
+/// "Delete B", "Delete A", "Update B", "Update A" for the four staged
+/// actions; "None" for any other value.
+QString plannedActionShortLabel(int action);
+
+/// "Duplicate", "B has +files", "A has +files"; "Diverged" for any other
+/// category value.
+QString matchKindText(int category);
+
+/// The score as a whole percent, halves away from zero: 0.875 gives "88%".
+QString similarityText(double score);
+
+/// The id text a match row carries under Qt::UserRole (braced form).
+QString matchIdText(const QUuid &id);
+
+/// Selects the match a row stands for. A null row, or one without id text,
+/// does nothing.
+void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *current);
+
+/// The same for a row given by its id text.
+void selectMatchFromIdText(AnalyzerController *controller, const QString &idText);
+
+} // namespace qv::ui

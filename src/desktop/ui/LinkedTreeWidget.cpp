@@ -37,12 +37,14 @@ LinkedTreeWidget::LinkedTreeWidget(AnalyzerController *controller, QWidget *pare
     m_treeWidget->setAlternatingRowColors(true);
     m_treeWidget->setUniformRowHeights(true);
     m_treeWidget->setAnimated(true);
+    m_treeWidget->setAccessibleName(QStringLiteral("Linked matches"));
     QHeaderView *header = m_treeWidget->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
+    keepSelectionOnFocus(m_treeWidget);
     connect(m_treeWidget, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         if (current)
             selectMatchFromIdText(m_controller, current->data(0, Qt::UserRole).toString());

@@ -24,7 +24,9 @@ MatchListWidget::MatchListWidget(AnalyzerController *controller, QWidget *parent
     m_listWidget->setUniformItemSizes(true);
     m_listWidget->setSpacing(2);
     m_listWidget->setIconSize(QSize(18, 18));
+    m_listWidget->setAccessibleName(QStringLiteral("Matches"));
 
+    keepSelectionOnFocus(m_listWidget);
     connect(m_listWidget, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem *current) { selectMatchFromListItem(m_controller, current); });
     connect(m_controller, &AnalyzerController::resultsChanged, this, &MatchListWidget::rebuild);

@@ -2,11 +2,46 @@
 
 #include "desktop/AnalyzerController.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QListWidgetItem>
+#include <QSignalBlocker>
 
 #include <cmath>
 
 namespace qv::ui {
+
+namespace {
+
+class FocusCurrentRowGuard : public QObject {
+public:
+    explicit FocusCurrentRowGuard(QAbstractItemView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view && event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason
+            && !m_view->currentIndex().isValid() && m_view->model()) {
+            const QModelIndex first = m_view->model()->index(0, 0);
+            if (first.isValid()) {
+                const QSignalBlocker blocker(m_view);
+                m_view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            }
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 QString plannedActionShortLabel(int action)
 {
@@ -64,6 +99,11 @@ void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *cu
     if (!current)
         return;
     selectMatchFromIdText(controller, current->data(Qt::UserRole).toString());
+}
+
+void keepSelectionOnFocus(QAbstractItemView *view)
+{
+    view->installEventFilter(new FocusCurrentRowGuard(view));
 }
 
 } // namespace qv::ui

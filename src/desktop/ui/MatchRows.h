@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUuid>
 
+class QAbstractItemView;
 class QListWidgetItem;
 
 namespace qv {
@@ -33,5 +34,11 @@ void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *cu
 
 /// The same for a row given by its id text.
 void selectMatchFromIdText(AnalyzerController *controller, const QString &idText);
+
+/// An item view without a current row makes its first row current when it
+/// gains keyboard focus, and so would select that match whenever focus
+/// merely passes to it (a page switch hides the focused widget). This makes
+/// that row current silently instead; a click or a key still selects.
+void keepSelectionOnFocus(QAbstractItemView *view);
 
 } // namespace qv::ui

@@ -36,6 +36,8 @@ void TestMatchListWidget::initTestCase()
     m_view = new MatchListWidget(m_controller);
     m_view->resize(600, 500);
     m_view->show();
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view));
     m_list = m_view->findChild<QListWidget *>();
     QVERIFY(m_list);
     QVERIFY(test::analyze(*m_controller, m_trees.pathA(), m_trees.pathB()));
@@ -131,6 +133,10 @@ void TestMatchListWidget::rebuildKeepsTheSelection()
     m_controller->setSearchText(QStringLiteral("  PHOT "));
     QCOMPARE(m_list->count(), 3);
     QCOMPARE(m_list->currentItem(), nullptr);
+    // Keyboard focus passing to the list selects nothing by itself.
+    m_list->clearFocus();
+    m_list->setFocus(Qt::TabFocusReason);
+    QVERIFY(m_list->hasFocus());
     m_controller->setSearchText(QString());
     QCOMPARE(m_list->currentItem(), test::rowFor(m_list, work->id));
     QCOMPARE(selection.count(), 0);

@@ -56,9 +56,10 @@ bool keptByNeedle(const FolderMatch &match, const QString &needle)
 // be cut off. The button's own weight follows its checked state instead.
 void followCheckedWeight(QPushButton *button)
 {
-    const auto apply = [button](bool checked) {
+    const QFont::Weight regular = button->font().weight();
+    const auto apply = [button, regular](bool checked) {
         QFont font = button->font();
-        font.setWeight(checked ? QFont::DemiBold : QFont::Normal);
+        font.setWeight(checked ? QFont::DemiBold : regular);
         button->setFont(font);
     };
     apply(button->isChecked());

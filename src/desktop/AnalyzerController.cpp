@@ -120,17 +120,6 @@ QList<FolderMatchGroup> groupByFolderA(const QList<FolderMatch> &list)
 
 } // namespace
 
-AnalyzerController::AnalyzerController(QObject *parent)
-    : QObject(parent)
-{
-}
-
-AnalyzerController::~AnalyzerController()
-{
-    if (m_cancelFlag)
-        m_cancelFlag->store(true);
-}
-
 void AnalyzerController::invalidateMatchCaches()
 {
     m_visibleMatchesDirty = true;

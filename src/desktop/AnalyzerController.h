@@ -79,6 +79,9 @@ struct PlannedActionsSummary {
 /// Enumerations are kept as plain int (AnalysisMode, PlannedAction,
 /// MatchCategory, MatchScope, and the three above), because widgets and
 /// session files exchange them as numbers; unknown values are stored as given.
+struct AnalysisRequest;
+struct ControllerGuard;
+
 class AnalyzerController : public QObject {
     Q_OBJECT
 
@@ -205,6 +208,17 @@ public:
     /// Tree B in two-volume mode when the active side is not 0, else tree A.
     std::shared_ptr<HierarchyTreeNode> activeFilteredTree() const;
 
+    // Analysis run
+    /// Does nothing unless canStartAnalysis(). Otherwise stops the previous
+    /// run, clears the results and the plan, and scans and compares on the
+    /// global thread pool; phases, progress and results come back queued.
+    void startAnalysis();
+    /// Stops the current run at once: phase Idle, and none of its later
+    /// hand-backs take effect. The worker ends when it sees the flag.
+    void cancelAnalysis();
+    /// Clears the error text and returns to Idle.
+    void dismissError();
+
 signals:
     void inputsChanged();
     void settingsChanged();
@@ -218,6 +232,21 @@ signals:
 
 private:
     void invalidateMatchCaches();
+
+    /// The worker body, on a pool thread; touches nothing of the controller.
+    static void runAnalysis(AnalysisRequest request);
+    // GUI-thread bodies of the worker's hand-backs; each returns without
+    // effect unless `generation` is the current one.
+    void applyPhase(quint64 generation, int phase, const QString &text);
+    void applyProgressA(quint64 generation, const ScanProgress &progress);
+    void applyProgressB(quint64 generation, const ScanProgress &progress);
+    void applyFailure(quint64 generation, const QString &message);
+    void applyDualResults(quint64 generation, QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB,
+                          QList<FolderMatch> &&matches, const ScanSummary &summary);
+    void applySingleResults(quint64 generation, QList<FolderNode> &&folders, QList<FolderMatch> &&matches,
+                            const ScanSummary &summary);
+    void takeResults(QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB, QList<FolderMatch> &&matches,
+                     const ScanSummary &summary);
 
     int m_mode = 0;
     QString m_folderAPath;
@@ -251,6 +280,7 @@ private:
     std::shared_ptr<HierarchyTreeNode> m_treeB;
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;
     quint64 m_generation = 0;
+    std::shared_ptr<ControllerGuard> m_guard;
 };
 
 } // namespace qv

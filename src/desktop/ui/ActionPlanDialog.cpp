@@ -139,10 +139,12 @@ void ActionPlanDialog::exportScript()
     QFileDialog dialog(this, QStringLiteral("Export Staged Actions Script"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(powerShell ? QStringLiteral("PowerShell Script (*.ps1)") : QStringLiteral("Shell Script (*.sh)"));
+    dialog.setNameFilter(powerShell ? QStringLiteral("PowerShell Script (*.ps1)")
+                                    : QStringLiteral("Shell Script (*.sh)"));
     // The save dialog here adds no extension of its own.
     dialog.setDefaultSuffix(powerShell ? QStringLiteral("ps1") : QStringLiteral("sh"));
-    dialog.selectFile(powerShell ? QStringLiteral("apply_backup_actions.ps1") : QStringLiteral("apply_backup_actions.sh"));
+    dialog.selectFile(powerShell ? QStringLiteral("apply_backup_actions.ps1")
+                                 : QStringLiteral("apply_backup_actions.sh"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();

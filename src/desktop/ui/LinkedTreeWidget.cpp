@@ -82,7 +82,8 @@ void LinkedTreeWidget::rebuild()
             auto *item = new QTreeWidgetItem(groupItem);
             item->setText(0, QStringLiteral("\u27F7  ") + shownPath(match.folderB));
             item->setIcon(0, hig::symbolIcon(hig::categorySymbol(category), color, 15));
-            item->setText(1, matchKindText(category) + QStringLiteral(" \u00B7 ") + similarityText(match.similarityScore));
+            item->setText(1, matchKindText(category) + QStringLiteral(" \u00B7 ")
+                                 + similarityText(match.similarityScore));
             item->setForeground(1, color);
             item->setText(2, platform::formatByteSize(match.folderB.totalByteSize));
             item->setTextAlignment(2, kSizeAlignment);

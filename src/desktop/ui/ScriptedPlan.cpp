@@ -12,7 +12,8 @@ ScriptedPlan scriptedPlan(const AnalyzerController &controller, ScriptFormat for
     int staged = 0;
     for (const FolderMatch &match : controller.matches()) {
         const int action = static_cast<int>(controller.plannedAction(match.id));
-        if (action < static_cast<int>(PlannedAction::keepADeleteB) || action > static_cast<int>(PlannedAction::syncBtoA))
+        if (action < static_cast<int>(PlannedAction::keepADeleteB)
+            || action > static_cast<int>(PlannedAction::syncBtoA))
             continue;
         decisions.insert(match.id, static_cast<PlannedAction>(action));
         ++staged;

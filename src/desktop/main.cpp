@@ -1,14 +1,20 @@
 #include "desktop/Theme.h"
+#include "desktop/ui/MainWindow.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Quorvel");
-    QApplication::setApplicationDisplayName("Quorvel");
-    QApplication::setOrganizationName("Quorvel");
-    QApplication::setApplicationVersion(QV_VERSION);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     qv::ui::hig::applyAppStyleSheet(&app);
-    return 0;
+
+    // Destroyed before the application: the window's controller raises the
+    // cancel flag of a running analysis, so the worker stops at once.
+    qv::ui::MainWindow window;
+    window.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+
+namespace qv {
+class AnalyzerController;
+}
+
+namespace qv::ui {
+
+class FolderSelectorBar;
+class ResultsDashboard;
+class ScanningOverlay;
+class WelcomeWidget;
+
+/// The one top-level window. It keeps no state of its own besides its
+/// widgets: the page, the enabled actions and the status line are
+/// recomputed from the controller by `syncState`.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    /// Page indices of the stack, in order.
+    enum Page { WelcomePage = 0, ScanningPage = 1, DashboardPage = 2, ErrorPage = 3 };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    AnalyzerController *controller() const { return m_controller; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void syncState();
+    void openSavedSession();
+    void saveSession();
+    void exportMarkdownReport();
+    void openSettings();
+    void showAbout();
+
+private:
+    void buildMenusAndToolbar();
+    QWidget *buildErrorPage();
+    QAction *addViewAction(QMenu *menu, const QString &title, int layoutMode, int digit);
+    void restyleLabels();
+
+    AnalyzerController *m_controller;
+    FolderSelectorBar *m_selectorBar = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    WelcomeWidget *m_welcomePage = nullptr;
+    ScanningOverlay *m_scanningPage = nullptr;
+    ResultsDashboard *m_dashboardPage = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_exportAction = nullptr;
+    QAction *m_runAction = nullptr;
+    QAction *m_cancelAction = nullptr;
+    QAction *m_settingsAction = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    bool m_restyling = false;
+};
+
+} // namespace qv::ui

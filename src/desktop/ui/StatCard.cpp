@@ -42,6 +42,11 @@ StatCard::StatCard(const QString &title, int symbol, const QColor &tint, QWidget
     m_detailLabel->setTextFormat(Qt::PlainText);
     m_detailLabel->setFont(hig::smallFont());
     m_detailLabel->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
+    // Hidden, it keeps its room, so that a card without a detail line
+    // stands as tall as its neighbours.
+    QSizePolicy policy = m_detailLabel->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_detailLabel->setSizePolicy(policy);
     m_detailLabel->hide();
     layout->addWidget(m_detailLabel);
 

@@ -626,4 +626,4 @@ void TestMainWindow::closingDuringAScanEndsPromptly()
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "tst_MainWindow.moc"
+#include "tst_main_window.moc"

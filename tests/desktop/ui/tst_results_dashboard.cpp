@@ -396,4 +396,4 @@ void TestResultsDashboard::focusSearchSelectsText()
 }
 
 QTEST_MAIN(TestResultsDashboard)
-#include "tst_ResultsDashboard.moc"
+#include "tst_results_dashboard.moc"

@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -200,6 +201,10 @@ void MainWindow::buildMenusAndToolbar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
     toolbar->addAction(m_settingsAction);
+    // The button that appears when the window is too narrow for every item
+    // shows only an arrow.
+    if (auto *more = toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More Toolbar Items"));
 }
 
 QAction *MainWindow::addViewAction(QMenu *menu, const QString &title, int layoutMode, int digit)

@@ -260,7 +260,11 @@ QPushButton *ResultsDashboard::makeLayoutSegment(QWidget *bar, const QString &te
     segment->setIconSize(QSize(14, 14));
     reserveBoldWidth(segment);
     m_segmentGroup->addButton(segment);
-    connect(segment, &QPushButton::clicked, this, [this, layoutMode] { m_controller->setLayoutMode(layoutMode); });
+    // On toggled, not clicked: assistive tools check a button without clicking it.
+    connect(segment, &QPushButton::toggled, this, [this, layoutMode](bool checked) {
+        if (checked)
+            m_controller->setLayoutMode(layoutMode);
+    });
     return segment;
 }
 
@@ -274,8 +278,9 @@ QPushButton *ResultsDashboard::makeCategoryPill(QWidget *bar, const QString &tex
     pill->setFont(hig::smallFont());
     reserveBoldWidth(pill);
     m_pillGroup->addButton(pill);
-    connect(pill, &QPushButton::clicked, this, [this, category] {
-        m_controller->setCategoryFilter(category < 0 ? std::nullopt : std::optional<int>(category));
+    connect(pill, &QPushButton::toggled, this, [this, category](bool checked) {
+        if (checked)
+            m_controller->setCategoryFilter(category < 0 ? std::nullopt : std::optional<int>(category));
     });
     return pill;
 }

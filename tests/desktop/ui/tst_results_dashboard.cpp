@@ -257,6 +257,13 @@ void TestResultsDashboard::layoutSegmentsSwitchPagesAndKeepState()
         QCOMPARE(m_controller->selectedMatchId(), selected);
     }
 
+    // Assistive tools toggle a segment or pill without clicking it.
+    child<QPushButton>("linkedTreeSegment")->toggle();
+    QCOMPARE(m_controller->layoutMode(), int(LayoutMode::linkedTree));
+    child<QPushButton>("divergedPill")->toggle();
+    QCOMPARE(m_controller->categoryFilter(), std::optional<int>(int(MatchCategory::diverged)));
+    m_controller->setCategoryFilter(int(MatchCategory::exactDuplicate));
+
     // A layout set elsewhere is followed by the segments too.
     m_controller->setLayoutMode(int(LayoutMode::matchList));
     QVERIFY(child<QPushButton>("matchListSegment")->isChecked());

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -537,11 +536,15 @@ void TestSessionCommands::writeFailures_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("reason");
     for (const auto &[command, prefix] : {std::pair{QStringLiteral("report_export"), QStringLiteral("Failed to write report: ")},
                                           std::pair{QStringLiteral("plan_script"), QStringLiteral("Failed to write action script: ")}}) {
-        QTest::addRow("%s below a file", qPrintable(command)) << command << QStringLiteral("file.txt/out/result") << prefix;
-        QTest::addRow("%s onto a folder", qPrintable(command)) << command << QStringLiteral("folder") << prefix;
-        QTest::addRow("%s onto a pipe", qPrintable(command)) << command << QStringLiteral("pipe") << prefix;
+        QTest::addRow("%s below a file", qPrintable(command))
+            << command << QStringLiteral("file.txt/out/result") << prefix << QStringLiteral("Not a directory");
+        QTest::addRow("%s onto a folder", qPrintable(command))
+            << command << QStringLiteral("folder") << prefix << QStringLiteral("Is a directory");
+        QTest::addRow("%s onto a pipe", qPrintable(command))
+            << command << QStringLiteral("pipe") << prefix << QStringLiteral("Not a regular file.");
     }
 }
 
@@ -550,18 +553,12 @@ void TestSessionCommands::writeFailures()
     QFETCH(QString, command);
     QFETCH(QString, target);
     QFETCH(QString, prefix);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(test::makeTree(dir.path(), {QStringLiteral("file.txt=5"), QStringLiteral("folder/")}));
     const QString output = dir.filePath(target);
-
-    QString reason = QStringLiteral("Not a regular file.");
-    if (target == QLatin1String("pipe")) {
+    if (target == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
-    } else {
-        QSaveFile probe(output);
-        QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        reason = probe.errorString();
-    }
 
     const test::AgentRun run = test::agentRun(command, {{QStringLiteral("session_path"), m_sessionPath},
                                        {QStringLiteral("output_path"), output}});

@@ -2,6 +2,7 @@
 
 #include "cli/AgentJson.h"
 #include "results/ActionScriptWriter.h"
+#include "engine/platform/Platform.h"
 #include "results/AnalysisSession.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -122,6 +125,17 @@ QString withoutTimestamps(QString text)
     return text.replace(stamp, QStringLiteral("<time>"));
 }
 
+/// The names in a folder as bytes (QDir cannot list names that are not UTF-8).
+QSet<QByteArray> rawNames(const QString &folder)
+{
+    QSet<QByteArray> names;
+    const std::atomic<bool> cancel{false};
+    platform::enumerateDirectory(folder, false, cancel, [&](platform::RawDirEntry &&entry) {
+        names.insert(platform::encodeFileName(entry.name));
+    });
+    return names;
+}
+
 bool canDropPrivileges()
 {
     return ::geteuid() != 0 || QFileInfo::exists(QStringLiteral("/usr/bin/setpriv"));
@@ -169,6 +183,9 @@ private slots:
     void sessionDeleteRefuses();
 
     void commandsThroughMcp();
+    void nulInPaths_data();
+    void nulInPaths();
+    void undecodableWorkingFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -916,6 +933,116 @@ void TestSessionCommands::commandsThroughMcp()
                                                   {{QStringLiteral("session_path"), path}, {QStringLiteral("yes"), true}});
     QCOMPARE(deleted.value(QStringLiteral("structuredContent")).toObject().value(QStringLiteral("deleted")), QJsonValue(true));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestSessionCommands::nulInPaths_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("dryRun");
+    QTest::newRow("session_inspect session") << QStringLiteral("session_inspect") << QStringLiteral("session_path") << false;
+    QTest::newRow("session_delete session") << QStringLiteral("session_delete") << QStringLiteral("session_path") << false;
+    for (const QString &command : {QStringLiteral("report_export"), QStringLiteral("plan_script")}) {
+        QTest::addRow("%s session", qPrintable(command)) << command << QStringLiteral("session_path") << false;
+        QTest::addRow("%s output", qPrintable(command)) << command << QStringLiteral("output_path") << false;
+        QTest::addRow("%s output, dry run", qPrintable(command)) << command << QStringLiteral("output_path") << true;
+    }
+}
+
+void TestSessionCommands::nulInPaths()
+{
+    // The system would see only the existing session or report before the
+    // NUL: reading it would be wrong, writing or deleting it a loss.
+    QFETCH(QString, command);
+    QFETCH(QString, argument);
+    QFETCH(bool, dryRun);
+    QTemporaryDir dir;
+    const QString session = dir.filePath(QStringLiteral("run.quorvelscan"));
+    QVERIFY(QFile::copy(m_sessionPath, session));
+    const QString report = dir.filePath(QStringLiteral("old.md"));
+    QVERIFY(test::writeFile(report, 3));
+    const QString nul(QChar(0));
+
+    QJsonObject arguments{{QStringLiteral("session_path"), session}};
+    const bool writes = command == QLatin1String("report_export") || command == QLatin1String("plan_script");
+    if (writes)
+        arguments.insert(QStringLiteral("output_path"), report);
+    const QString bad = argument == QLatin1String("session_path") ? session + nul + QStringLiteral("/x.quorvelscan")
+                                                                  : report + nul + QStringLiteral("/new/report.md");
+    arguments.insert(argument, bad);
+    QStringList flags;
+    if (command == QLatin1String("session_delete"))
+        flags << QStringLiteral("--yes");
+    if (dryRun)
+        flags << QStringLiteral("--dry-run");
+
+    const test::AgentRun run = test::agentRun(command, arguments, flags);
+    if (argument == QLatin1String("session_path")) {
+        QCOMPARE(run.exitCode, 4);
+        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: ") + bad,
+                                               command == QLatin1String("session_inspect")
+                                                   ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.")
+                                                   : QString()));
+    } else {
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
+                                               QStringLiteral("Refusing to write to a path holding a NUL character: ") + bad));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("old.md"), QStringLiteral("run.quorvelscan")}));
+    QCOMPARE(test::readFile(report), QByteArray(3, 'x'));
+    QCOMPARE(test::readFile(session), test::readFile(m_sessionPath));
+}
+
+void TestSessionCommands::undecodableWorkingFolder()
+{
+    QTemporaryDir dir;
+    const auto cleanup = qScopeGuard([&] { test::removeDeepTree(dir.path()); });
+    const QString folder = test::makeUndecodableFolder(dir.path(), "w\xff\xfe", QStringLiteral("here"));
+    QVERIFY(!folder.isEmpty());
+    const QString here = dir.filePath(QStringLiteral("here"));
+    const QString sessionName = QStringLiteral("s") + platform::decodeFileName(QByteArray("\xe9")) + QStringLiteral(".quorvelscan");
+    QVERIFY(m_session.saveToFile(folder + QLatin1Char('/') + sessionName));
+    const QByteArray raw = platform::encodeFileName(folder);
+    QVERIFY(platform::pathStatus(folder + QLatin1Char('/') + sessionName).kind == platform::PathKind::regularFile);
+
+    // The session is found by a relative name and by its absolute path.
+    for (const QString &sessionPath : {sessionName, folder + QLatin1Char('/') + sessionName}) {
+        const test::AgentRun inspect = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), sessionPath}},
+                                                      {QStringLiteral("--fields"), QStringLiteral("session_path,total_matches")}, here);
+        QCOMPARE(inspect.exitCode, 0);
+        QCOMPARE(inspect.json, (QJsonObject{{QStringLiteral("session_path"), folder + QLatin1Char('/') + sessionName},
+                                            {QStringLiteral("total_matches"), 3}}));
+    }
+
+    // Output paths are written under their exact bytes, missing folders too.
+    const QString reportName = QStringLiteral("r") + platform::decodeFileName(QByteArray("\xff")) + QStringLiteral(".md");
+    const QString scriptName = QStringLiteral("sub") + platform::decodeFileName(QByteArray("\xfe")) + QStringLiteral("/plan.sh");
+    const test::AgentRun report = test::agentRun(QStringLiteral("report_export"),
+                                                 {{QStringLiteral("session_path"), sessionName}, {QStringLiteral("output_path"), reportName}},
+                                                 {QStringLiteral("--fields"), QStringLiteral("output_path")}, here);
+    QCOMPARE(report.exitCode, 0);
+    QCOMPARE(report.json, (QJsonObject{{QStringLiteral("output_path"), folder + QLatin1Char('/') + reportName}}));
+    const test::AgentRun script = test::agentRun(QStringLiteral("plan_script"),
+                                                 {{QStringLiteral("session_path"), sessionName}, {QStringLiteral("output_path"), scriptName}},
+                                                 {QStringLiteral("--fields"), QStringLiteral("output_path")}, here);
+    QCOMPARE(script.exitCode, 0);
+    QCOMPARE(script.json, (QJsonObject{{QStringLiteral("output_path"), folder + QLatin1Char('/') + scriptName}}));
+    struct stat status;
+    QCOMPARE(::stat((raw + "/r\xff.md").constData(), &status), 0);
+    QVERIFY(S_ISREG(status.st_mode));
+    QCOMPARE(::stat((raw + "/sub\xfe/plan.sh").constData(), &status), 0);
+    QVERIFY(S_ISREG(status.st_mode));
+    QCOMPARE(rawNames(dir.path()), (QSet<QByteArray>{"here", "w\xff\xfe"}));
+    QCOMPARE(rawNames(folder), (QSet<QByteArray>{"s\xe9.quorvelscan", "r\xff.md", "sub\xfe"}));
+
+    const test::AgentRun removed = test::agentRun(QStringLiteral("session_delete"), {{QStringLiteral("session_path"), sessionName}},
+                                                  {QStringLiteral("--yes"), QStringLiteral("--fields"), QStringLiteral("deleted,session_path")},
+                                                  here);
+    QCOMPARE(removed.exitCode, 0);
+    QCOMPARE(removed.json, (QJsonObject{{QStringLiteral("deleted"), true},
+                                        {QStringLiteral("session_path"), folder + QLatin1Char('/') + sessionName}}));
+    QCOMPARE(::stat((raw + "/s\xe9.quorvelscan").constData(), &status), -1);
 }
 
 QTEST_GUILESS_MAIN(TestSessionCommands)

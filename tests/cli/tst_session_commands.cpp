@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <utility>
 
 using namespace qv;
@@ -174,6 +175,9 @@ private slots:
     void planScriptCountsAndWrites_data();
     void planScriptCountsAndWrites();
     void planScriptDryRunWritesNothing();
+    void planScriptCountsOnlyWrittenActions();
+    void planScriptSizesNearTheMaximum();
+    void planScriptSchemaNamesSkippedActions();
 
     void sessionDeleteNeedsConfirmation();
     void sessionDeleteDryRun();
@@ -741,6 +745,7 @@ void TestSessionCommands::planScriptCountsAndWrites()
         {QStringLiteral("staged_deletions"), deletions},
         {QStringLiteral("staged_syncs"), syncs},
         {QStringLiteral("reclaimable_bytes"), reclaimable},
+        {QStringLiteral("skipped_actions"), 0},
         {QStringLiteral("bytes_written"), int(written.size())},
     };
     QCOMPARE(run.json, expected);
@@ -785,11 +790,123 @@ void TestSessionCommands::planScriptDryRunWritesNothing()
         {QStringLiteral("staged_deletions"), 1},
         {QStringLiteral("staged_syncs"), 1},
         {QStringLiteral("reclaimable_bytes"), 40000},
+        {QStringLiteral("skipped_actions"), 0},
         {QStringLiteral("bytes_written"), 0},
         {QStringLiteral("would_write_bytes"), int(script.size())},
     };
     QCOMPARE(run.json, expected);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("plan"))));
+}
+
+void TestSessionCommands::planScriptCountsOnlyWrittenActions()
+{
+    // The same pair reported twice, once each way round: keep_a would delete
+    // both copies. A sync whose path holds NUL would reach another folder.
+    AnalysisSession session = sampleSession();
+    const FolderNode x = folder(QStringLiteral("/mnt/a/X"), 4, 7000);
+    const FolderNode y = folder(QStringLiteral("/mnt/b/X"), 4, 9000);
+    const FolderMatch forward = folderMatch(MatchCategory::exactDuplicate, x, y, 1.0);
+    const FolderMatch backward = folderMatch(MatchCategory::exactDuplicate, y, x, 1.0);
+    FolderMatch cut = folderMatch(MatchCategory::sourceBIsSuperset, folder(QStringLiteral("/mnt/a/Docs"), 3, 3000),
+                                  folder(QStringLiteral("/mnt/b/keep") + QChar(0) + QStringLiteral("/Docs"), 4, 4000), 0.75);
+    session.matches = {forward, backward, cut};
+    session.plannedActions = {{cut.id, PlannedAction::syncBtoA}};
+    QTemporaryDir dir;
+    const QString path = saveSession(session, dir.filePath(QStringLiteral("twice.quorvelscan")));
+    const QString output = dir.filePath(QStringLiteral("cleanup.sh"));
+
+    const test::AgentRun run = test::agentRun(QStringLiteral("plan_script"),
+                                              {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output},
+                                               {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_a")}});
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray written = test::readFile(output);
+    const QJsonObject expected{
+        {QStringLiteral("dry_run"), false},
+        {QStringLiteral("output_path"), output},
+        {QStringLiteral("format"), QStringLiteral("bash_rsync")},
+        {QStringLiteral("staged_deletions"), 1},
+        {QStringLiteral("staged_syncs"), 0},
+        {QStringLiteral("reclaimable_bytes"), 9000},
+        {QStringLiteral("skipped_actions"), 2},
+        {QStringLiteral("bytes_written"), int(written.size())},
+    };
+    QCOMPARE(run.json, expected);
+    const QHash<QUuid, PlannedAction> decisions{{forward.id, PlannedAction::keepADeleteB},
+                                                {backward.id, PlannedAction::keepADeleteB},
+                                                {cut.id, PlannedAction::syncBtoA}};
+    QCOMPARE(withoutTimestamps(QString::fromUtf8(written)),
+             withoutTimestamps(buildActionScript(session.mode, session.matches, decisions, ScriptFormat::bashRsync)));
+    QVERIFY(written.contains("\n# Staged Deletions: 1\n# Staged Synchronizations: 0\n# Estimated Space Reclaimed: 8.8 KiB\n"));
+    QVERIFY(written.contains("\n# Skipped: folder B is, or holds, a folder that an earlier deletion keeps.\n"));
+    QVERIFY(written.contains("\n# Skipped: the path of folder B holds a NUL character.\n"));
+    QVERIFY(!written.contains('\0'));
+}
+
+void TestSessionCommands::planScriptSizesNearTheMaximum()
+{
+    // Any 64-bit size may stand in a session file; totals must not wrap.
+    AnalysisSession session = sampleSession();
+    const qint64 huge = std::numeric_limits<qint64>::max() - 1000;
+    FolderMatch first = folderMatch(MatchCategory::exactDuplicate, folder(QStringLiteral("/mnt/a/One"), 4, huge),
+                                    folder(QStringLiteral("/mnt/b/One"), 4, huge), 1.0);
+    FolderMatch second = folderMatch(MatchCategory::exactDuplicate, folder(QStringLiteral("/mnt/a/Two"), 4, huge),
+                                     folder(QStringLiteral("/mnt/b/Two"), 4, huge), 1.0);
+    FolderMatch negative = folderMatch(MatchCategory::exactDuplicate, folder(QStringLiteral("/mnt/a/Neg"), 4, -5000),
+                                       folder(QStringLiteral("/mnt/b/Neg"), 4, -5000), 1.0);
+    session.matches = {first, negative, second};
+    session.plannedActions.clear();
+    QTemporaryDir dir;
+    const QString path = saveSession(session, dir.filePath(QStringLiteral("huge.quorvelscan")));
+    const QString output = dir.filePath(QStringLiteral("cleanup.ps1"));
+
+    for (const QString &format : {QStringLiteral("bash_rsync"), QStringLiteral("powershell_robocopy")}) {
+        const test::AgentRun run = test::agentRun(
+            QStringLiteral("plan_script"),
+            {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output},
+             {QStringLiteral("format"), format}, {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_b")}},
+            {QStringLiteral("--fields"), QStringLiteral("staged_deletions,reclaimable_bytes,skipped_actions")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json, (QJsonObject{{QStringLiteral("staged_deletions"), 3},
+                                        {QStringLiteral("reclaimable_bytes"), std::numeric_limits<qint64>::max()},
+                                        {QStringLiteral("skipped_actions"), 0}}));
+        const QByteArray written = test::readFile(output);
+        QVERIFY(written.contains("\n# Estimated Space Reclaimed: 8.0 EiB\n"));
+        QVERIFY(written.contains("\n# Keep B, Delete redundant A: Neg (reclaims 0 bytes)\n"));
+    }
+}
+
+void TestSessionCommands::planScriptSchemaNamesSkippedActions()
+{
+    const QJsonObject expected{
+        {QStringLiteral("type"), QStringLiteral("object")},
+        {QStringLiteral("additionalProperties"), true},
+        {QStringLiteral("required"),
+         QJsonArray{QStringLiteral("dry_run"), QStringLiteral("output_path"), QStringLiteral("format"),
+                    QStringLiteral("staged_deletions"), QStringLiteral("staged_syncs"), QStringLiteral("reclaimable_bytes"),
+                    QStringLiteral("skipped_actions"), QStringLiteral("bytes_written")}},
+        {QStringLiteral("properties"),
+         QJsonObject{{QStringLiteral("dry_run"), QJsonObject{{QStringLiteral("type"), QStringLiteral("boolean")}}},
+                     {QStringLiteral("output_path"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
+                     {QStringLiteral("format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
+                     {QStringLiteral("staged_deletions"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+                     {QStringLiteral("staged_syncs"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+                     {QStringLiteral("reclaimable_bytes"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+                     {QStringLiteral("skipped_actions"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+                     {QStringLiteral("bytes_written"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}}}},
+    };
+    const test::ProcessResult schema =
+        test::runCli({QStringLiteral("agent"), QStringLiteral("schema"), QStringLiteral("plan_script")});
+    QCOMPARE(schema.exitCode, 0);
+    QCOMPARE(test::cliJsonLine(schema).value(QStringLiteral("output_schema")).toObject(), expected);
+
+    const QByteArray request = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n";
+    const QJsonObject answer = test::cliJsonLine(test::runCli({QStringLiteral("mcp")}, request));
+    QJsonObject tool;
+    for (const QJsonValue &value : answer.value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray()) {
+        if (value.toObject().value(QStringLiteral("name")) == QJsonValue(QStringLiteral("plan_script")))
+            tool = value.toObject();
+    }
+    QCOMPARE(tool.value(QStringLiteral("outputSchema")).toObject(), expected);
 }
 
 void TestSessionCommands::sessionDeleteNeedsConfirmation()

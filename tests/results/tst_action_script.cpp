@@ -666,9 +666,8 @@ void TestActionScript::bindMountIsOneFolder()
     QVERIFY(platform::fileIdentity(bind) == platform::fileIdentity(dir.filePath("real")));
 
     const QStringList rows{dir.filePath("real") + "|" + bind + "|keepA",
-                           dir.filePath("real") + "|" + bind + "/sub|keepA",
-                           dir.filePath("other") + "|" + bind + "|keepB"};
-    for (const QString &row : rows.mid(0, 2)) {
+                           dir.filePath("real") + "|" + bind + "/sub|keepA"};
+    for (const QString &row : rows) {
         const QString reason = row.endsWith("/sub|keepA") ? "folder B lies inside folder A"
                                                           : "folders A and B are the same folder on disk";
         QCOMPARE(deletionScript(0, {row}), expectedDeletions(true, {row}, {reason}));

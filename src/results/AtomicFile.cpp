@@ -1,34 +1,14 @@
 #include "results/AtomicFile.h"
 
-#include <QSaveFile>
+#include "engine/platform/Platform.h"
 
 namespace qv {
 
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    const auto fail = [error](const QSaveFile &file) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    };
-    // Unbuffered, so a short write shows here and is never committed: a
-    // buffered flush inside commit() can lose the tail and still succeed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file);
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    if (written != bytes.size()) {
-        fail(file);
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit() || fail(file);
+    // Through the platform, so that a name that is not valid UTF-8 is
+    // written under its own bytes.
+    return platform::replaceFile(path, bytes, error);
 }
 
 } // namespace qv

@@ -609,6 +609,7 @@ private slots:
         QCOMPARE(profile.performanceCores, profile.logicalThreads);
         QCOMPARE(profile.cryptoBackend, QStringLiteral("OpenSSL SHA-256"));
         QCOMPARE(profile.filesystemBackend, QStringLiteral("Linux getdents64 + statx"));
+        QCOMPARE(profile.uiIntegration, QStringLiteral("Window-Manager Title Bar & FileManager1/xdg-open Reveal"));
         QCOMPARE(profile.summaryLine().count(u" · "_qs), 3);
     }
 

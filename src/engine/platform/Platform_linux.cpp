@@ -552,7 +552,7 @@ HardwareProfile hardwareProfile()
     profile.performanceCores = profile.logicalThreads;
     profile.cryptoBackend = sha256BackendName();
     profile.filesystemBackend = QStringLiteral("Linux getdents64 + statx");
-    profile.uiIntegration = QStringLiteral("Qt Palette & Desktop File Manager");
+    profile.uiIntegration = QStringLiteral("Window-Manager Title Bar & FileManager1/xdg-open Reveal");
     return profile;
 }
 

@@ -1,0 +1,537 @@
+#include "desktop/AnalyzerController.h"
+
+#include "engine/platform/Platform.h"
+#include "results/ActionScriptWriter.h"
+#include "results/MarkdownReport.h"
+#include "results/ResultVocabulary.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The controller keeps the result files' enumerations as plain int, the
+// form widgets and sessions exchange; these are the only conversions
+// between the two forms.
+AnalysisMode analysisModeOf(int mode)
+{
+    return static_cast<AnalysisMode>(mode);
+}
+
+int valueOf(AnalysisMode mode)
+{
+    return int(mode);
+}
+
+int valueOf(MatchCategory category)
+{
+    return int(category);
+}
+
+int valueOf(MatchScope scope)
+{
+    return int(scope);
+}
+
+QHash<QUuid, PlannedAction> plannedActionsOf(const QHash<QUuid, int> &actions)
+{
+    QHash<QUuid, PlannedAction> out;
+    out.reserve(actions.size());
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it)
+        out.insert(it.key(), static_cast<PlannedAction>(it.value()));
+    return out;
+}
+
+QHash<QUuid, int> plannedActionValues(const QHash<QUuid, PlannedAction> &actions)
+{
+    QHash<QUuid, int> out;
+    out.reserve(actions.size());
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it)
+        out.insert(it.key(), int(it.value()));
+    return out;
+}
+
+constexpr int kNoAction = int(PlannedAction::noAction);
+
+bool sameSettings(const AnalyzerSettings &a, const AnalyzerSettings &b)
+{
+    return a.minFilesThreshold == b.minFilesThreshold && a.minSizeBytesThreshold == b.minSizeBytesThreshold
+           && a.similarityThreshold == b.similarityThreshold
+           && a.ignoreHiddenAndSystemFiles == b.ignoreHiddenAndSystemFiles
+           && a.enableSampleHashing == b.enableSampleHashing
+           && a.parallelDistinctVolumes == b.parallelDistinctVolumes;
+}
+
+bool passesSearch(const FolderMatch &match, const QString &needle)
+{
+    return match.folderA.name.toLower().contains(needle) || match.folderB.name.toLower().contains(needle)
+           || match.folderA.relativePathFromRoot.toLower().contains(needle)
+           || match.folderB.relativePathFromRoot.toLower().contains(needle);
+}
+
+void sortMatches(QList<FolderMatch> &list, int key)
+{
+    switch (static_cast<MatchSortKey>(key)) {
+    case MatchSortKey::totalSize:
+        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
+            return a.folderA.totalByteSize + a.folderB.totalByteSize > b.folderA.totalByteSize + b.folderB.totalByteSize;
+        });
+        break;
+    case MatchSortKey::fileCount:
+        // Summed in 64 bits: two counts near the int limit must not wrap.
+        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
+            return qint64(a.folderA.totalFilesCount) + a.folderB.totalFilesCount
+                   > qint64(b.folderA.totalFilesCount) + b.folderB.totalFilesCount;
+        });
+        break;
+    case MatchSortKey::similarity:
+        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
+            return a.similarityScore > b.similarityScore;
+        });
+        break;
+    case MatchSortKey::name:
+        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
+            return QString::compare(a.folderA.name, b.folderA.name, Qt::CaseInsensitive) < 0;
+        });
+        break;
+    case MatchSortKey::category:
+        break;
+    }
+}
+
+QList<FolderMatchGroup> groupByFolderA(const QList<FolderMatch> &list)
+{
+    QList<FolderMatchGroup> groups;
+    QHash<QUuid, qsizetype> groupOf;
+    for (const FolderMatch &match : list) {
+        const auto found = groupOf.constFind(match.folderA.id);
+        if (found != groupOf.cend()) {
+            groups[*found].matches.append(match);
+            continue;
+        }
+        groupOf.insert(match.folderA.id, groups.size());
+        groups.append({match.folderA, {match}});
+    }
+    return groups;
+}
+
+} // namespace
+
+void AnalyzerController::invalidateMatchCaches()
+{
+    m_visibleMatchesDirty = true;
+    m_matchGroupsDirty = true;
+}
+
+void AnalyzerController::setMode(int mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (mode == valueOf(AnalysisMode::singleVolume) && m_layoutMode == int(ui::LayoutMode::dualTree)) {
+        m_layoutMode = int(ui::LayoutMode::decisionStudio);
+        emit layoutChanged();
+    }
+    emit inputsChanged();
+}
+
+void AnalyzerController::setFolderAPath(const QString &path)
+{
+    if (path == m_folderAPath)
+        return;
+    m_folderAPath = path;
+    emit inputsChanged();
+}
+
+void AnalyzerController::setFolderBPath(const QString &path)
+{
+    if (path == m_folderBPath)
+        return;
+    m_folderBPath = path;
+    emit inputsChanged();
+}
+
+void AnalyzerController::swapFolderPaths()
+{
+    std::swap(m_folderAPath, m_folderBPath);
+    emit inputsChanged();
+}
+
+void AnalyzerController::setIncludeIntraVolumeDuplicates(bool include)
+{
+    if (include == m_includeIntraVolumeDuplicates)
+        return;
+    m_includeIntraVolumeDuplicates = include;
+    emit inputsChanged();
+}
+
+void AnalyzerController::setSettings(const AnalyzerSettings &settings)
+{
+    if (sameSettings(settings, m_settings))
+        return;
+    m_settings = settings;
+    emit settingsChanged();
+}
+
+void AnalyzerController::setLayoutMode(int layoutMode)
+{
+    if (m_mode == valueOf(AnalysisMode::singleVolume) && layoutMode == int(ui::LayoutMode::dualTree))
+        layoutMode = int(ui::LayoutMode::singleTree);
+    if (layoutMode == m_layoutMode)
+        return;
+    m_layoutMode = layoutMode;
+    emit layoutChanged();
+}
+
+void AnalyzerController::setActiveTreeSide(int side)
+{
+    if (side == m_activeTreeSide)
+        return;
+    m_activeTreeSide = side;
+    emit layoutChanged();
+}
+
+void AnalyzerController::setShowUniqueFolders(bool show)
+{
+    if (show == m_showUniqueFolders)
+        return;
+    m_showUniqueFolders = show;
+    emit filtersChanged();
+}
+
+void AnalyzerController::setCategoryFilter(std::optional<int> category)
+{
+    if (category == m_categoryFilter)
+        return;
+    m_categoryFilter = category;
+    invalidateMatchCaches();
+    emit filtersChanged();
+}
+
+void AnalyzerController::setScopeFilter(std::optional<int> scope)
+{
+    if (scope == m_scopeFilter)
+        return;
+    m_scopeFilter = scope;
+    invalidateMatchCaches();
+    emit filtersChanged();
+}
+
+void AnalyzerController::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    invalidateMatchCaches();
+    emit filtersChanged();
+}
+
+void AnalyzerController::setSortKey(int key)
+{
+    if (key == m_sortKey)
+        return;
+    m_sortKey = key;
+    invalidateMatchCaches();
+    emit filtersChanged();
+}
+
+void AnalyzerController::setSelectedMatchId(const QUuid &id)
+{
+    if (id == m_selectedMatchId && !m_selectedNode)
+        return;
+    m_selectedMatchId = id;
+    m_selectedNode.reset();
+    emit selectionChanged();
+}
+
+void AnalyzerController::setSelectedNode(std::shared_ptr<HierarchyTreeNode> node)
+{
+    m_selectedMatchId = node && node->match ? node->match->id : QUuid();
+    m_selectedNode = std::move(node);
+    emit selectionChanged();
+}
+
+void AnalyzerController::setPlannedAction(const QUuid &matchId, int action)
+{
+    if (action == plannedAction(matchId))
+        return;
+    if (action == kNoAction)
+        m_plannedActions.remove(matchId);
+    else
+        m_plannedActions.insert(matchId, action);
+    emit plannedActionsChanged();
+}
+
+void AnalyzerController::clearPlannedActions()
+{
+    if (m_plannedActions.isEmpty())
+        return;
+    m_plannedActions.clear();
+    emit plannedActionsChanged();
+}
+
+bool AnalyzerController::isBusy() const
+{
+    switch (static_cast<AnalysisPhase>(m_phase)) {
+    case AnalysisPhase::ScanningA:
+    case AnalysisPhase::ScanningB:
+    case AnalysisPhase::ScanningParallel:
+    case AnalysisPhase::Comparing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool AnalyzerController::canStartAnalysis() const
+{
+    return !isBusy() && !m_folderAPath.isEmpty()
+           && (m_mode == valueOf(AnalysisMode::singleVolume) || !m_folderBPath.isEmpty());
+}
+
+int AnalyzerController::plannedAction(const QUuid &matchId) const
+{
+    return m_plannedActions.value(matchId, kNoAction);
+}
+
+std::optional<FolderMatch> AnalyzerController::selectedMatch() const
+{
+    if (m_selectedMatchId.isNull())
+        return std::nullopt;
+    for (const FolderMatch &match : m_matches) {
+        if (match.id == m_selectedMatchId)
+            return match;
+    }
+    return std::nullopt;
+}
+
+const QList<FolderMatch> &AnalyzerController::visibleMatches() const
+{
+    if (!m_visibleMatchesDirty)
+        return m_visibleMatchesCache;
+    QList<FolderMatch> visible;
+    visible.reserve(m_matches.size());
+    const QString needle = m_searchText.trimmed().toLower();
+    for (const FolderMatch &match : m_matches) {
+        if (m_categoryFilter && *m_categoryFilter != valueOf(match.category))
+            continue;
+        if (m_scopeFilter && *m_scopeFilter != valueOf(match.scope))
+            continue;
+        if (!needle.isEmpty() && !passesSearch(match, needle))
+            continue;
+        visible.append(match);
+    }
+    sortMatches(visible, m_sortKey);
+    m_visibleMatchesCache = std::move(visible);
+    m_visibleMatchesDirty = false;
+    return m_visibleMatchesCache;
+}
+
+const QList<FolderMatchGroup> &AnalyzerController::matchGroups() const
+{
+    if (!m_matchGroupsDirty)
+        return m_matchGroupsCache;
+    m_matchGroupsCache = groupByFolderA(visibleMatches());
+    m_matchGroupsDirty = false;
+    return m_matchGroupsCache;
+}
+
+PlannedActionsSummary AnalyzerController::plannedActionsSummary() const
+{
+    QHash<QUuid, const FolderMatch *> byId;
+    byId.reserve(m_matches.size());
+    for (const FolderMatch &match : m_matches)
+        byId.insert(match.id, &match);
+
+    PlannedActionsSummary summary;
+    for (auto it = m_plannedActions.cbegin(); it != m_plannedActions.cend(); ++it) {
+        const FolderMatch *match = byId.value(it.key());
+        if (!match)
+            continue;
+        switch (static_cast<PlannedAction>(it.value())) {
+        case PlannedAction::keepADeleteB:
+            ++summary.deletions;
+            summary.bytesToReclaim += match->folderB.totalByteSize;
+            break;
+        case PlannedAction::keepBDeleteA:
+            ++summary.deletions;
+            summary.bytesToReclaim += match->folderA.totalByteSize;
+            break;
+        case PlannedAction::syncAtoB:
+        case PlannedAction::syncBtoA:
+            ++summary.syncs;
+            break;
+        case PlannedAction::noAction:
+            break;
+        }
+    }
+    return summary;
+}
+
+Verdict AnalyzerController::verdictFor(const FolderMatch &match) const
+{
+    const bool single = m_mode == valueOf(AnalysisMode::singleVolume);
+    switch (match.category) {
+    case MatchCategory::exactDuplicate:
+        return {QStringLiteral("100% Identical Duplicate \u2014 Zero Data Loss Risk"),
+                QStringLiteral("Both folders share the exact same structure and file sizes. Safe to keep the "
+                               "primary copy and delete %1 to reclaim %2.")
+                    .arg(single ? QStringLiteral("duplicate copy") : QStringLiteral("Source B"),
+                         platform::formatByteSize(match.folderB.totalByteSize)),
+                true};
+    case MatchCategory::sourceBIsSuperset:
+        return {QStringLiteral("%1 is More Up-to-Date (+%2 extra files)")
+                    .arg(single ? QStringLiteral("Folder B") : QStringLiteral("Drive B"))
+                    .arg(match.onlyInBFilesCount),
+                QStringLiteral("Folder B contains every file from Folder A plus newer/extra files. Recommended: "
+                               "Update A from B (Sync), or keep B and delete older A."),
+                false};
+    case MatchCategory::sourceAIsSuperset:
+        return {QStringLiteral("%1 is More Up-to-Date (+%2 extra files)")
+                    .arg(single ? QStringLiteral("Folder A") : QStringLiteral("Drive A"))
+                    .arg(match.onlyInAFilesCount),
+                QStringLiteral("Folder A contains every file from Folder B plus newer/extra files. Recommended: "
+                               "Update B from A (Sync), or keep A and delete older B."),
+                false};
+    case MatchCategory::diverged:
+        return {QStringLiteral("Folders Have Diverged \u2014 High Risk of Data Loss"),
+                QStringLiteral("Both folders contain unique or modified files (+%1 only in A, +%2 only in B, %3 "
+                               "modified). Do not delete either folder before syncing.")
+                    .arg(match.onlyInAFilesCount)
+                    .arg(match.onlyInBFilesCount)
+                    .arg(match.modifiedFilesCount),
+                false};
+    }
+    return {};
+}
+
+QString AnalyzerController::markdownReport() const
+{
+    if (!m_summary)
+        return {};
+    return buildMarkdownReport(analysisModeOf(m_mode), m_folderAPath, m_folderBPath, *m_summary, m_matches);
+}
+
+QString AnalyzerController::actionScript(int format) const
+{
+    return buildActionScript(analysisModeOf(m_mode), m_matches, plannedActionsOf(m_plannedActions),
+                             static_cast<ScriptFormat>(format));
+}
+
+void AnalyzerController::stageAllExactDuplicates(bool keepA)
+{
+    const int wanted = int(keepA ? PlannedAction::keepADeleteB : PlannedAction::keepBDeleteA);
+    bool written = false;
+    for (const FolderMatch &match : std::as_const(m_matches)) {
+        if (match.category != MatchCategory::exactDuplicate || plannedAction(match.id) == wanted)
+            continue;
+        m_plannedActions.insert(match.id, wanted);
+        written = true;
+    }
+    if (written)
+        emit plannedActionsChanged();
+}
+
+void AnalyzerController::stageAllSupersets(bool sync)
+{
+    bool written = false;
+    for (const FolderMatch &match : std::as_const(m_matches)) {
+        PlannedAction action;
+        if (match.category == MatchCategory::sourceBIsSuperset)
+            action = sync ? PlannedAction::syncBtoA : PlannedAction::keepBDeleteA;
+        else if (match.category == MatchCategory::sourceAIsSuperset)
+            action = sync ? PlannedAction::syncAtoB : PlannedAction::keepADeleteB;
+        else
+            continue;
+        m_plannedActions.insert(match.id, int(action));
+        written = true;
+    }
+    if (written)
+        emit plannedActionsChanged();
+}
+
+AnalysisSession AnalyzerController::sessionSnapshot() const
+{
+    AnalysisSession session;
+    session.version = 1;
+    session.createdAt = QDateTime::currentDateTimeUtc();
+    session.mode = analysisModeOf(m_mode);
+    session.folderAPath = m_folderAPath;
+    session.folderBPath = m_folderBPath;
+    session.settings = m_settings;
+    session.includeIntraVolumeDuplicates = m_includeIntraVolumeDuplicates;
+    session.summary = m_summary;
+    session.matches = m_matches;
+    session.scannedNodesA = m_scannedNodesA;
+    session.scannedNodesB = m_scannedNodesB;
+    session.plannedActions = plannedActionsOf(m_plannedActions);
+    return session;
+}
+
+void AnalyzerController::applySession(const AnalysisSession &session)
+{
+    if (m_cancelFlag)
+        m_cancelFlag->store(true);
+    ++m_generation;
+    m_phase = int(AnalysisPhase::Idle);
+    m_statusText.clear();
+    emit phaseChanged();
+
+    m_mode = valueOf(session.mode);
+    m_folderAPath = session.folderAPath;
+    m_folderBPath = session.folderBPath;
+    m_settings = session.settings;
+    m_includeIntraVolumeDuplicates = session.includeIntraVolumeDuplicates;
+    m_scannedNodesA = session.scannedNodesA;
+    m_scannedNodesB = session.scannedNodesB;
+    m_matches = session.matches;
+    m_summary = session.summary;
+    m_plannedActions = plannedActionValues(session.plannedActions);
+
+    m_selectedMatchId = m_matches.isEmpty() ? QUuid() : m_matches.constFirst().id;
+    m_selectedNode.reset();
+
+    invalidateMatchCaches();
+    rebuildTrees();
+
+    m_phase = int(AnalysisPhase::Ready);
+    m_layoutMode = int(m_mode == valueOf(AnalysisMode::singleVolume) ? ui::LayoutMode::linkedTree
+                                                                      : ui::LayoutMode::dualTree);
+
+    emit inputsChanged();
+    emit settingsChanged();
+    emit layoutChanged();
+    emit resultsChanged();
+    emit plannedActionsChanged();
+    emit selectionChanged();
+    emit phaseChanged();
+}
+
+void AnalyzerController::rebuildTrees()
+{
+    const bool single = m_mode == valueOf(AnalysisMode::singleVolume);
+    m_treeA = buildHierarchyTree(m_scannedNodesA, m_matches, true, m_mode);
+    m_treeB = buildHierarchyTree(single ? m_scannedNodesA : m_scannedNodesB, m_matches, false, m_mode);
+}
+
+std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeA() const
+{
+    return m_treeA ? m_treeA->filteredCopy(m_showUniqueFolders, m_searchText) : nullptr;
+}
+
+std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeB() const
+{
+    return m_treeB ? m_treeB->filteredCopy(m_showUniqueFolders, m_searchText) : nullptr;
+}
+
+std::shared_ptr<HierarchyTreeNode> AnalyzerController::activeFilteredTree() const
+{
+    if (m_mode == valueOf(AnalysisMode::dualVolume) && m_activeTreeSide != 0)
+        return filteredTreeB();
+    return filteredTreeA();
+}
+
+} // namespace qv

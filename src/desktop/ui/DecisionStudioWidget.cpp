@@ -235,6 +235,9 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::rebuildQueue);
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::refreshCanvas);
     connect(m_controller, &AnalyzerController::selectionChanged, this, &DecisionStudioWidget::refreshCanvas);
+    // The selection may change in another layout; the queue shows it too.
+    connect(m_controller, &AnalyzerController::selectionChanged, this,
+            [this] { showSelectedRow(m_queueList, m_controller->selectedMatchId()); });
     rebuildQueue();
     refreshCanvas();
 }

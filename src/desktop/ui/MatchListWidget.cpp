@@ -32,6 +32,9 @@ MatchListWidget::MatchListWidget(AnalyzerController *controller, QWidget *parent
     connect(m_controller, &AnalyzerController::resultsChanged, this, &MatchListWidget::rebuild);
     connect(m_controller, &AnalyzerController::filtersChanged, this, &MatchListWidget::rebuild);
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &MatchListWidget::rebuild);
+    // The selection may change in another layout; this list shows it too.
+    connect(m_controller, &AnalyzerController::selectionChanged, this,
+            [this] { showSelectedRow(m_listWidget, m_controller->selectedMatchId()); });
     rebuild();
 }
 

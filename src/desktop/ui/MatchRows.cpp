@@ -5,7 +5,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QListWidgetItem>
+#include <QListWidget>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -99,6 +99,22 @@ void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *cu
     if (!current)
         return;
     selectMatchFromIdText(controller, current->data(Qt::UserRole).toString());
+}
+
+void showSelectedRow(QListWidget *list, const QUuid &selectedId)
+{
+    const QString idText = selectedId.isNull() ? QString() : matchIdText(selectedId);
+    const QSignalBlocker blocker(list);
+    QListWidgetItem *current = list->currentItem();
+    if (current && !idText.isEmpty() && current->data(Qt::UserRole).toString() == idText)
+        return;
+    for (int row = 0; !idText.isEmpty() && row < list->count(); ++row) {
+        if (list->item(row)->data(Qt::UserRole).toString() == idText) {
+            list->setCurrentRow(row);
+            return;
+        }
+    }
+    list->selectionModel()->clear();
 }
 
 void keepSelectionOnFocus(QAbstractItemView *view)

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 class QAbstractItemView;
+class QListWidget;
 class QListWidgetItem;
 
 namespace qv {
@@ -34,6 +35,10 @@ void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *cu
 
 /// The same for a row given by its id text.
 void selectMatchFromIdText(AnalyzerController *controller, const QString &idText);
+
+/// Makes the row of the selected match current in `list` without any signal
+/// of the list; no row is current when the match is not listed.
+void showSelectedRow(QListWidget *list, const QUuid &selectedId);
 
 /// An item view without a current row makes its first row current when it
 /// gains keyboard focus, and so would select that match whenever focus

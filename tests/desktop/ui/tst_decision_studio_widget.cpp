@@ -158,6 +158,15 @@ void TestDecisionStudioWidget::queueFollowsSelectionWithoutMovingIt()
     QCOMPARE(queue()->currentItem(), test::rowFor(queue(), work->id));
     QCOMPARE(selection.count(), 0);
 
+    // A selection made in another layout moves the current row along.
+    const std::optional<FolderMatch> music = test::matchBetween(*m_controller, "srcA/Music", "srcB/Music");
+    QVERIFY(music);
+    m_controller->setSelectedMatchId(music->id);
+    QCOMPARE(queue()->currentItem(), test::rowFor(queue(), music->id));
+    m_controller->setSelectedMatchId(work->id);
+    QCOMPARE(queue()->currentItem(), test::rowFor(queue(), work->id));
+    selection.clear();
+
     // Hidden by the filter: no current row, still on the canvas.
     button(m_studio, QStringLiteral("Dup"))->click();
     QCOMPARE(queue()->currentItem(), nullptr);

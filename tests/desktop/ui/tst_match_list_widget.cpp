@@ -20,6 +20,7 @@ private slots:
     void stagedTag();
     void choosingARowSelectsItsMatch();
     void rebuildKeepsTheSelection();
+    void followsSelectionMadeElsewhere();
     void noResultsNoRows();
 
 private:
@@ -144,6 +145,20 @@ void TestMatchListWidget::rebuildKeepsTheSelection()
 
     m_controller->setSortKey(int(MatchSortKey::category));
     m_controller->clearPlannedActions();
+}
+
+void TestMatchListWidget::followsSelectionMadeElsewhere()
+{
+    const std::optional<FolderMatch> docs = test::matchBetween(*m_controller, "srcA/Docs", "srcB/Docs");
+    QVERIFY(docs);
+    QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
+    m_controller->setSelectedMatchId(docs->id);
+    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, docs->id));
+    QVERIFY(m_list->currentItem()->isSelected());
+    m_controller->setSelectedNode(nullptr);
+    QCOMPARE(m_list->currentItem(), nullptr);
+    QVERIFY(m_list->selectedItems().isEmpty());
+    QCOMPARE(selection.count(), 2);
 }
 
 void TestMatchListWidget::noResultsNoRows()

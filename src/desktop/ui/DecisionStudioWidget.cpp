@@ -312,6 +312,7 @@ void DecisionStudioWidget::rebuildQueue()
         auto *item = new QListWidgetItem(text, m_queueList);
         item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 17));
         item->setData(Qt::UserRole, matchIdText(match.id));
+        item->setToolTip(matchPathsToolTip(match));
         item->setSizeHint(QSize(0, 48));
         if (!selectedId.isNull() && match.id == selectedId)
             current = item;

@@ -75,6 +75,7 @@ void LinkedTreeWidget::rebuild()
                                   .arg(QString::number(count), count == 1 ? QString() : QStringLiteral("es")));
         groupItem->setText(2, platform::formatByteSize(group.folder.totalByteSize));
         groupItem->setTextAlignment(2, kSizeAlignment);
+        groupItem->setToolTip(0, folderPathToolTip(group.folder));
         if (count > 0)
             groupItem->setData(0, Qt::UserRole, matchIdText(group.matches.first().id));
 
@@ -90,6 +91,7 @@ void LinkedTreeWidget::rebuild()
             item->setText(2, platform::formatByteSize(match.folderB.totalByteSize));
             item->setTextAlignment(2, kSizeAlignment);
             item->setData(0, Qt::UserRole, matchIdText(match.id));
+            item->setToolTip(0, matchPathsToolTip(match));
         }
         groupItem->setExpanded(true);
     }

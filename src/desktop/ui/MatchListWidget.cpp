@@ -62,6 +62,7 @@ void MatchListWidget::rebuild()
         auto *item = new QListWidgetItem(firstLine + QLatin1Char('\n') + secondLine, m_listWidget);
         item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 18));
         item->setData(Qt::UserRole, matchIdText(match.id));
+        item->setToolTip(matchPathsToolTip(match));
         item->setSizeHint(QSize(0, 48));
         if (!selectedId.isNull() && match.id == selectedId)
             current = item;

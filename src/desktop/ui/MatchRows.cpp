@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include <cmath>
 
@@ -80,6 +81,30 @@ QString similarityText(double score)
     const double percent = score * 100.0;
     const long long whole = std::isfinite(percent) && std::fabs(percent) < 1e15 ? std::llround(percent) : 0;
     return QStringLiteral("%1%").arg(whole);
+}
+
+namespace {
+
+QString escapedToolTip(const QStringList &lines)
+{
+    QStringList escaped;
+    for (const QString &line : lines)
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + escaped.join(QStringLiteral("<br>"))
+           + QStringLiteral("</p>");
+}
+
+} // namespace
+
+QString matchPathsToolTip(const FolderMatch &match)
+{
+    return escapedToolTip({QStringLiteral("Folder A: ") + match.folderA.path,
+                           QStringLiteral("Folder B: ") + match.folderB.path});
+}
+
+QString folderPathToolTip(const FolderNode &folder)
+{
+    return escapedToolTip({folder.path});
 }
 
 QString matchIdText(const QUuid &id)

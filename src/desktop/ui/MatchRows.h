@@ -9,6 +9,8 @@ class QListWidgetItem;
 
 namespace qv {
 class AnalyzerController;
+struct FolderMatch;
+struct FolderNode;
 }
 
 /// Texts and the row-to-selection link shared by every view that lists
@@ -25,6 +27,12 @@ QString matchKindText(int category);
 
 /// The score as a whole percent, halves away from zero: 0.875 gives "88%".
 QString similarityText(double score);
+
+/// The tool tip of a match row: both folders' full paths, as escaped rich
+/// text so that a name holding markup shows literally.
+QString matchPathsToolTip(const FolderMatch &match);
+/// The same for one folder.
+QString folderPathToolTip(const FolderNode &folder);
 
 /// The id text a match row carries under Qt::UserRole (braced form).
 QString matchIdText(const QUuid &id);

@@ -415,10 +415,10 @@ QString AnalyzerController::markdownReport() const
     return buildMarkdownReport(analysisModeOf(m_mode), m_folderAPath, m_folderBPath, *m_summary, m_matches);
 }
 
-QString AnalyzerController::actionScript(int format) const
+QString AnalyzerController::actionScript(int format, StagedTotals *written) const
 {
     return buildActionScript(analysisModeOf(m_mode), m_matches, plannedActionsOf(m_plannedActions),
-                             static_cast<ScriptFormat>(format));
+                             static_cast<ScriptFormat>(format), written);
 }
 
 void AnalyzerController::stageAllExactDuplicates(bool keepA)

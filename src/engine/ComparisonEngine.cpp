@@ -65,11 +65,6 @@ int compareFolders(const FolderNode &x, const FolderNode &y)
     return x.relativePathFromRoot.compare(y.relativePathFromRoot);
 }
 
-bool folderOrder(const FolderNode *x, const FolderNode *y)
-{
-    return compareFolders(*x, *y) < 0;
-}
-
 int depthOf(const QString &relativePath)
 {
     return relativePath.isEmpty() ? 0 : int(relativePath.count(QLatin1Char('/'))) + 1;
@@ -98,9 +93,6 @@ Folders candidatesOf(const QList<FolderNode> &folders, const AnalyzerSettings &s
             && folder.totalByteSize >= settings.minSizeBytesThreshold)
             candidates.append(&folder);
     }
-    // The scan delivers folders in listing order; the stages must not
-    // depend on it.
-    std::sort(candidates.begin(), candidates.end(), folderOrder);
     return candidates;
 }
 

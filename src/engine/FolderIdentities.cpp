@@ -1,6 +1,7 @@
 #include "engine/FolderIdentities.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace qv {
@@ -50,10 +51,11 @@ std::optional<platform::FileIdentity> FolderIdentities::of(const FolderNode *fol
 {
     if (m_identities.empty() || !m_folders)
         return std::nullopt;
-    const qsizetype at = folder - m_folders->constData();
-    if (at < 0 || at >= qsizetype(m_identities.size()))
+    const FolderNode *begin = m_folders->constData();
+    const FolderNode *end = begin + m_identities.size();
+    if (std::less<>()(folder, begin) || !std::less<>()(folder, end))
         return std::nullopt;
-    return m_identities[size_t(at)];
+    return m_identities[size_t(folder - begin)];
 }
 
 bool FolderIdentities::holdsAtOrBelow(const FolderNode &folder, const platform::FileIdentity &identity) const

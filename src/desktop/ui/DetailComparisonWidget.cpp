@@ -2,8 +2,10 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FileTables.h"
 #include "desktop/ui/FolderTreeModel.h"
+#include "desktop/ui/PathText.h"
 #include "desktop/ui/SampleVerification.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
@@ -49,6 +51,13 @@ QLabel *plainLabel(QWidget *parent, const QString &objectName)
     return label;
 }
 
+ElidedLabel *nameLabel(QWidget *parent, const QString &objectName)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
 QString colorStyle(const QColor &color, QColor::NameFormat format, const char *extra = "")
 {
     return QStringLiteral("color: %1;%2").arg(color.name(format), QLatin1String(extra));
@@ -57,6 +66,17 @@ QString colorStyle(const QColor &color, QColor::NameFormat format, const char *e
 QString secondaryStyle()
 {
     return colorStyle(hig::secondaryLabelColor(), QColor::HexArgb);
+}
+
+PathText *pathText(QWidget *parent, const QString &objectName)
+{
+    auto *path = new PathText(parent);
+    path->setObjectName(objectName);
+    path->setFont(hig::smallFont());
+    // Transparent on the card, in the secondary label colour.
+    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }")
+                            .arg(colorStyle(hig::secondaryLabelColor(), QColor::HexArgb)));
+    return path;
 }
 
 QPushButton *iconButton(QWidget *parent, const QString &text, int glyph, const QColor &color, int size,
@@ -141,17 +161,15 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     captionLabel->setFont(hig::smallFont());
     captionLabel->setStyleSheet(colorStyle(captionColor, QColor::HexRgb, " font-weight: 700;"));
     top->addWidget(captionLabel);
-    card.name = plainLabel(frame, objectPrefix + QStringLiteral("Name"));
+    card.name = nameLabel(frame, objectPrefix + QStringLiteral("Name"));
     card.name->setFont(hig::headlineFont());
     top->addWidget(card.name, 1);
     layout->addLayout(top);
 
-    card.path = plainLabel(frame, objectPrefix + QStringLiteral("Path"));
-    card.path->setFont(hig::smallFont());
-    card.path->setStyleSheet(secondaryStyle());
-    card.path->setWordWrap(true);
-    card.path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card.path = pathText(frame, objectPrefix + QStringLiteral("Path"));
     layout->addWidget(card.path);
+    // Name at the top and buttons at the bottom line up across both cards.
+    layout->addStretch(1);
 
     auto *bottom = new QHBoxLayout;
     card.size = plainLabel(frame, objectPrefix + QStringLiteral("Size"));
@@ -176,7 +194,7 @@ QWidget *DetailComparisonWidget::makePairPage()
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_pairTitle = plainLabel(page, QStringLiteral("pairTitle"));
+    m_pairTitle = nameLabel(page, QStringLiteral("pairTitle"));
     m_pairTitle->setFont(hig::boldFont(2));
     header->addWidget(m_pairTitle, 1);
     m_scopePill = plainLabel(page, QStringLiteral("scopePill"));
@@ -257,7 +275,7 @@ QWidget *DetailComparisonWidget::makeFolderPage()
     cardLayout->setSpacing(8);
 
     auto *top = new QHBoxLayout;
-    m_folderTitle = plainLabel(card, QStringLiteral("folderTitle"));
+    m_folderTitle = nameLabel(card, QStringLiteral("folderTitle"));
     m_folderTitle->setFont(hig::boldFont(2));
     top->addWidget(m_folderTitle, 1);
     m_folderStatusPill = plainLabel(card, QStringLiteral("folderStatusPill"));
@@ -265,11 +283,7 @@ QWidget *DetailComparisonWidget::makeFolderPage()
     top->addWidget(m_folderStatusPill);
     cardLayout->addLayout(top);
 
-    m_folderPath = plainLabel(card, QStringLiteral("folderPath"));
-    m_folderPath->setFont(hig::smallFont());
-    m_folderPath->setStyleSheet(secondaryStyle());
-    m_folderPath->setWordWrap(true);
-    m_folderPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_folderPath = pathText(card, QStringLiteral("folderPath"));
     cardLayout->addWidget(m_folderPath);
 
     m_folderSize = plainLabel(card, QStringLiteral("folderSize"));

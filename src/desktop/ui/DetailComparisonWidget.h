@@ -21,6 +21,8 @@ class AnalyzerController;
 
 namespace qv::ui {
 
+class PathText;
+
 /// What the controller has selected: a matched pair with its four file
 /// lists and an on-demand check of sampled file contents, a single folder,
 /// or a placeholder. Reads the selection only; never changes the
@@ -44,7 +46,7 @@ private slots:
 private:
     struct FolderCard {
         QLabel *name = nullptr;
-        QLabel *path = nullptr;
+        PathText *path = nullptr;
         QLabel *size = nullptr;
         QPushButton *reveal = nullptr;
         QPushButton *copy = nullptr;
@@ -80,7 +82,7 @@ private:
     QTableWidget *m_identicalTable = nullptr;
     QLabel *m_folderTitle = nullptr;
     QLabel *m_folderStatusPill = nullptr;
-    QLabel *m_folderPath = nullptr;
+    PathText *m_folderPath = nullptr;
     QLabel *m_folderSize = nullptr;
     QPushButton *m_folderReveal = nullptr;
     QPushButton *m_folderCopy = nullptr;

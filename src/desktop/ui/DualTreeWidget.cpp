@@ -3,6 +3,7 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
 #include "desktop/ui/DetailComparisonWidget.h"
+#include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/TreeViewSetup.h"
 
@@ -82,10 +83,20 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
                                        QStringLiteral("  Source B"), QStringLiteral("treeB")));
     horizontal->setStretchFactor(0, 1);
     horizontal->setStretchFactor(1, 1);
+    // Halves, whatever the captions and columns would ask for.
+    horizontal->setSizes({1, 1});
     vertical->addWidget(horizontal);
-    m_detailView = new DetailComparisonWidget(m_controller, vertical);
-    m_detailView->setMinimumHeight(210);
-    vertical->addWidget(m_detailView);
+    // At least 210 high, and more when the pair page needs it: a fixed
+    // minimum of the view itself would stand in for its content's and let
+    // long paths and the tables squeeze over one another.
+    auto *detailPane = new QWidget(vertical);
+    auto *detailLayout = new QHBoxLayout(detailPane);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    m_detailView = new DetailComparisonWidget(m_controller, detailPane);
+    detailLayout->addWidget(m_detailView, 1);
+    detailLayout->addSpacerItem(new QSpacerItem(0, 210, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    vertical->addWidget(detailPane);
     vertical->setSizes({420, 260});
     layout->addWidget(vertical, 1);
 
@@ -110,7 +121,8 @@ QWidget *DualTreeWidget::makeTreePane(QLabel *&header, QTreeView *&view, FolderT
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    header = new QLabel(caption, pane);
+    header = new ElidedLabel(pane);
+    header->setText(caption);
     header->setObjectName(objectPrefix + QStringLiteral("Caption"));
     header->setTextFormat(Qt::PlainText);
     header->setFont(hig::headlineFont());

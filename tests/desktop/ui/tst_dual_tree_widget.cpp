@@ -75,6 +75,7 @@ private slots:
 
     void emptyBeforeResults();
     void captionsAndColumns();
+    void longCaptionKeepsTheHalves();
     void captionOfARootFolder();
     void counterpartRule_data();
     void counterpartRule();
@@ -138,6 +139,20 @@ void TestDualTreeWidget::captionsAndColumns()
         QCOMPARE(header->sectionResizeMode(4), QHeaderView::ResizeToContents);
         QCOMPARE(header->sectionSize(2), 150);
     }
+}
+
+void TestDualTreeWidget::longCaptionKeepsTheHalves()
+{
+    AnalysisSession session = m_pair.session();
+    session.folderBPath = QStringLiteral("/media/") + QString(300, QLatin1Char('b'));
+    AnalyzerController controller;
+    controller.applySession(session);
+    DualTreeWidget widget(&controller);
+    show(widget);
+    QCOMPARE(widget.width(), 1200);
+    QCOMPARE(widget.findChild<QLabel *>(QStringLiteral("treeBCaption"))->text(),
+             QStringLiteral("Source B \u2014 ") + QString(300, QLatin1Char('b')));
+    QVERIFY(qAbs(tree(widget, true)->width() - tree(widget, false)->width()) <= 2);
 }
 
 void TestDualTreeWidget::captionOfARootFolder()

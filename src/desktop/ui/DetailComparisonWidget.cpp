@@ -167,6 +167,7 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     layout->addLayout(top);
 
     card.path = pathText(frame, objectPrefix + QStringLiteral("Path"));
+    card.path->setAccessibleName(caption + QStringLiteral(" path"));
     layout->addWidget(card.path);
     // Name at the top and buttons at the bottom line up across both cards.
     layout->addStretch(1);
@@ -235,6 +236,7 @@ QWidget *DetailComparisonWidget::makePairPage()
     m_fileFilter->setProperty("higSearch", true);
     m_fileFilter->setPlaceholderText(QStringLiteral("Filter files\u2026"));
     m_fileFilter->setClearButtonEnabled(true);
+    m_fileFilter->setAccessibleName(QStringLiteral("Filter files"));
     m_fileFilter->setFixedWidth(210);
     actions->addWidget(m_fileFilter);
     layout->addLayout(actions);
@@ -284,6 +286,7 @@ QWidget *DetailComparisonWidget::makeFolderPage()
     cardLayout->addLayout(top);
 
     m_folderPath = pathText(card, QStringLiteral("folderPath"));
+    m_folderPath->setAccessibleName(QStringLiteral("Folder path"));
     cardLayout->addWidget(m_folderPath);
 
     m_folderSize = plainLabel(card, QStringLiteral("folderSize"));

@@ -131,6 +131,7 @@ QWidget *DualTreeWidget::makeTreePane(QLabel *&header, QTreeView *&view, FolderT
     layout->addWidget(header);
     view = new QTreeView(pane);
     view->setObjectName(objectPrefix);
+    view->setAccessibleName(caption.trimmed());
     view->setModel(model);
     setupTreeView(view);
     layout->addWidget(view, 1);

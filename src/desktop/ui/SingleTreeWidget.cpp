@@ -60,6 +60,7 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     m_model = new FolderTreeModel(this);
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("tree"));
+    m_view->setAccessibleName(QStringLiteral("Folders"));
     m_view->setModel(m_model);
     m_view->setAlternatingRowColors(true);
     m_view->setUniformRowHeights(true);

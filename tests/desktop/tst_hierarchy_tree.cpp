@@ -42,11 +42,11 @@ const FolderNode &folderAt(const QList<FolderNode> &list, const QString &relativ
 
 // Matches from "<first> <second> <category> <scope> [onlyA onlyB]": both
 // folders come from A for internalA, from B for internalB, else A then B.
-QList<FolderMatch> matchesOf(const QStringList &specs, const QList<FolderNode> &a, const QList<FolderNode> &b)
+QList<FolderMatch> matchesOf(const QStringList &lines, const QList<FolderNode> &a, const QList<FolderNode> &b)
 {
     QList<FolderMatch> out;
-    for (const QString &spec : specs) {
-        const QStringList part = spec.split(QLatin1Char(' '));
+    for (const QString &line : lines) {
+        const QStringList part = line.split(QLatin1Char(' '));
         FolderMatch match;
         match.category = matchCategoryFromString(part.at(2));
         match.scope = matchScopeFromString(part.at(3));

@@ -123,8 +123,8 @@ void AnalyzerController::startAnalysis()
     emit resultsChanged();
     emit plannedActionsChanged();
 
-    AnalysisRequest request{m_guard,        flag,          generation, m_mode, m_folderAPath, m_folderBPath,
-                            m_settings,     m_includeIntraVolumeDuplicates};
+    AnalysisRequest request{m_guard, flag, generation, m_mode, m_folderAPath, m_folderBPath, m_settings,
+                            m_includeIntraVolumeDuplicates};
     auto runAnalysisTask = [request = std::move(request)]() mutable { runAnalysis(std::move(request)); };
     // The future is not kept: the run reports through its hand-backs only.
     handOver(flag.get());

@@ -1,11 +1,11 @@
 #include "results/AnalysisSession.h"
 
+#include "engine/platform/Platform.h"
 #include "results/AtomicFile.h"
 
 #include "results/JsonHelpers.h"
 #include "results/ResultJson.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,12 +127,11 @@ std::optional<AnalysisSession> AnalysisSession::fromJson(const QByteArray &json,
 
 std::optional<AnalysisSession> AnalysisSession::loadFromFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
+    // Through the platform, so that a name that is not valid UTF-8 is found.
+    QByteArray bytes;
+    if (!platform::readWholeFile(path, &bytes, error))
         return std::nullopt;
-    }
-    return fromJson(file.readAll(), error);
+    return fromJson(bytes, error);
 }
 
 bool AnalysisSession::saveToFile(const QString &path, QString *error) const

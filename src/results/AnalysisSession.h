@@ -38,6 +38,8 @@ struct AnalysisSession {
     /// Nothing when the bytes are not JSON or the root is not an object;
     /// `error` (may be null) then gets the reason. Content never fails.
     static std::optional<AnalysisSession> fromJson(const QByteArray &json, QString *error = nullptr);
+    /// Only a regular file is read; a folder, pipe or device is refused with
+    /// the reason in `error`.
     static std::optional<AnalysisSession> loadFromFile(const QString &path, QString *error = nullptr);
     /// Atomic: a failed save leaves any earlier file at `path` untouched.
     bool saveToFile(const QString &path, QString *error = nullptr) const;

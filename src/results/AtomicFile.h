@@ -8,7 +8,8 @@ namespace qv {
 
 /// Writes `bytes` to `path` whole or not at all: into a temporary file that
 /// replaces `path` only once every byte is written. An earlier file at `path`
-/// is left untouched on failure, and `error` gets the reason.
+/// is left untouched on failure, and `error` gets the reason. No folder is
+/// made; only a regular file (or a new name) is replaced.
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 /// The same, giving the new file `permissions` before it replaces `path`, so

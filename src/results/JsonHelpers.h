@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,13 @@ inline qint64 readInt64(const QJsonValue &value, qint64 fallback = 0)
     if (number <= -9223372036854775808.0)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(number);
+}
+
+/// A byte size: read as a 64-bit number, and a negative one is taken as 0,
+/// as a missing one is, so that no total can go below zero.
+inline qint64 readSize(const QJsonValue &value)
+{
+    return std::max<qint64>(readInt64(value), 0);
 }
 
 template<typename T, typename Writer>

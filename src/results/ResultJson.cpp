@@ -9,7 +9,7 @@ namespace qv {
 
 using json::arrayOf;
 using json::listOf;
-using json::readInt64;
+using json::readSize;
 
 namespace {
 
@@ -65,7 +65,7 @@ FileItem fileItemFromJson(const QJsonObject &object)
     FileItem item;
     item.relativePath = object.value(QLatin1String("relativePath")).toString();
     item.name = object.value(QLatin1String("name")).toString();
-    item.size = readInt64(object.value(QLatin1String("size")));
+    item.size = readSize(object.value(QLatin1String("size")));
     const QJsonValue date = object.value(QLatin1String("modificationDate"));
     if (date.isString()) {
         const QDateTime parsed = QDateTime::fromString(date.toString(), Qt::ISODate);
@@ -132,7 +132,7 @@ FolderNode folderNodeFromJson(const QJsonObject &object)
     node.path = folderPathOf(object);
     node.relativePathFromRoot = object.value(QLatin1String("relativePathFromRoot")).toString();
     node.totalFilesCount = object.value(QLatin1String("totalFilesCount")).toInt(0);
-    node.totalByteSize = readInt64(object.value(QLatin1String("totalByteSize")));
+    node.totalByteSize = readSize(object.value(QLatin1String("totalByteSize")));
     node.subfolderCount = object.value(QLatin1String("subfolderCount")).toInt(0);
     node.structuralFingerprint = object.value(QLatin1String("structuralFingerprint")).toString();
     const QJsonObject files = object.value(QLatin1String("descendantFiles")).toObject();
@@ -174,11 +174,11 @@ FolderMatch folderMatchFromJson(const QJsonObject &object)
     match.scope = matchScopeFromString(object.value(QLatin1String("scope")).toString());
     match.similarityScore = object.value(QLatin1String("similarityScore")).toDouble(0.0);
     match.commonFilesCount = object.value(QLatin1String("commonFilesCount")).toInt(0);
-    match.commonByteSize = readInt64(object.value(QLatin1String("commonByteSize")));
+    match.commonByteSize = readSize(object.value(QLatin1String("commonByteSize")));
     match.onlyInAFilesCount = object.value(QLatin1String("onlyInAFilesCount")).toInt(0);
-    match.onlyInAByteSize = readInt64(object.value(QLatin1String("onlyInAByteSize")));
+    match.onlyInAByteSize = readSize(object.value(QLatin1String("onlyInAByteSize")));
     match.onlyInBFilesCount = object.value(QLatin1String("onlyInBFilesCount")).toInt(0);
-    match.onlyInBByteSize = readInt64(object.value(QLatin1String("onlyInBByteSize")));
+    match.onlyInBByteSize = readSize(object.value(QLatin1String("onlyInBByteSize")));
     match.modifiedFilesCount = object.value(QLatin1String("modifiedFilesCount")).toInt(0);
     match.filesOnlyInA = listOf<FileItem>(object.value(QLatin1String("filesOnlyInA")), fileItemFromJson);
     match.filesOnlyInB = listOf<FileItem>(object.value(QLatin1String("filesOnlyInB")), fileItemFromJson);
@@ -215,14 +215,14 @@ ScanSummary scanSummaryFromJson(const QJsonObject &object)
     summary.foldersScannedB = object.value(QLatin1String("foldersScannedB")).toInt(0);
     summary.filesScannedA = object.value(QLatin1String("filesScannedA")).toInt(0);
     summary.filesScannedB = object.value(QLatin1String("filesScannedB")).toInt(0);
-    summary.bytesScannedA = readInt64(object.value(QLatin1String("bytesScannedA")));
-    summary.bytesScannedB = readInt64(object.value(QLatin1String("bytesScannedB")));
+    summary.bytesScannedA = readSize(object.value(QLatin1String("bytesScannedA")));
+    summary.bytesScannedB = readSize(object.value(QLatin1String("bytesScannedB")));
     summary.durationSeconds = object.value(QLatin1String("durationSeconds")).toDouble(0.0);
     summary.exactDuplicatesCount = object.value(QLatin1String("exactDuplicatesCount")).toInt(0);
     summary.sourceBSupersetCount = object.value(QLatin1String("sourceBSupersetCount")).toInt(0);
     summary.sourceASupersetCount = object.value(QLatin1String("sourceASupersetCount")).toInt(0);
     summary.divergedCount = object.value(QLatin1String("divergedCount")).toInt(0);
-    summary.potentialReclaimableBytes = readInt64(object.value(QLatin1String("potentialReclaimableBytes")));
+    summary.potentialReclaimableBytes = readSize(object.value(QLatin1String("potentialReclaimableBytes")));
     summary.crossVolumeMatchesCount = object.value(QLatin1String("crossVolumeMatchesCount")).toInt(0);
     summary.internalAMatchesCount = object.value(QLatin1String("internalAMatchesCount")).toInt(0);
     summary.internalBMatchesCount = object.value(QLatin1String("internalBMatchesCount")).toInt(0);

@@ -163,6 +163,7 @@ private slots:
     void unreadableRoots();
     void pagesThroughAllMatches();
     void scansThroughMcp();
+    void undecodableWorkingFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -357,6 +358,27 @@ void TestScanCommands::pathFailures_data()
         << QStringList{QStringLiteral("--cursor"), QStringLiteral("7x")} << 2
         << test::errorEnvelope(QStringLiteral("INVALID_PAGINATION"),
                          QStringLiteral("Invalid cursor '7x': expected a non-negative integer offset."), pageHint);
+    // The system would see only the existing folder before the NUL.
+    const QString nul(QChar(0));
+    QTest::newRow("single: NUL after a folder")
+        << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_a + nul}}) << QStringList() << 4
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + m_a + nul,
+                               singleHint);
+    QTest::newRow("single: NUL inside the path")
+        << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_a + nul + QStringLiteral("/Docs")}})
+        << QStringList() << 4
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
+                               QStringLiteral("Directory not found: ") + m_a + nul + QStringLiteral("/Docs"), singleHint);
+    QTest::newRow("compare: NUL in A")
+        << QStringLiteral("scan_compare") << args({{QStringLiteral("path_a"), m_a + nul}, {QStringLiteral("path_b"), m_b}})
+        << QStringList() << 4
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source A directory not found: ") + m_a + nul,
+                               QStringLiteral("Verify 'path_a' exists and is a directory."));
+    QTest::newRow("compare: NUL in B")
+        << QStringLiteral("scan_compare") << args({{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_b + nul}})
+        << QStringList() << 4
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source B directory not found: ") + m_b + nul,
+                               QStringLiteral("Verify 'path_b' exists and is a directory."));
     QTest::newRow("single: dry_run argument")
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_a}, {QStringLiteral("dry_run"), true}})
         << QStringList() << 2
@@ -474,6 +496,15 @@ void TestScanCommands::scansThroughMcp()
     QCOMPARE(compare.value(QStringLiteral("content")).toArray().at(0).toObject().value(QStringLiteral("text")),
              QJsonValue(jsonText(data)));
 
+    // The server answers a path holding NUL like any missing folder.
+    const QString nulPath = m_a + QChar(0);
+    const QJsonObject nul = test::mcpToolCall(QStringLiteral("scan_single"), {{QStringLiteral("path"), nulPath}});
+    QCOMPARE(nul.value(QStringLiteral("isError")), QJsonValue(true));
+    QCOMPARE(nul.value(QStringLiteral("content")).toArray().at(0).toObject().value(QStringLiteral("text")),
+             QJsonValue(jsonText(test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
+                                                     QStringLiteral("Directory not found: ") + nulPath,
+                                                     QStringLiteral("Provide an existing directory path in 'path'.")))));
+
     const QJsonObject single = test::mcpToolCall(QStringLiteral("scan_single"), {{QStringLiteral("path"), m_file}});
     QCOMPARE(single.value(QStringLiteral("isError")), QJsonValue(true));
     QVERIFY(!single.contains(QStringLiteral("structuredContent")));
@@ -481,6 +512,36 @@ void TestScanCommands::scansThroughMcp()
              QJsonValue(jsonText(test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
                                                QStringLiteral("Directory not found: ") + m_file,
                                                QStringLiteral("Provide an existing directory path in 'path'.")))));
+}
+
+void TestScanCommands::undecodableWorkingFolder()
+{
+    QTemporaryDir dir;
+    const auto cleanup = qScopeGuard([&] { test::removeDeepTree(dir.path()); });
+    const QString folder = test::makeUndecodableFolder(dir.path(), "w\xff\xfe", QStringLiteral("here"));
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("here")),
+                           {QStringLiteral("x/a.bin=2000"), QStringLiteral("x/b.bin=2100"), QStringLiteral("y/a.bin=2000"),
+                            QStringLiteral("y/b.bin=2100")}));
+
+    for (const QString &path : {QStringLiteral("."), QString(), QStringLiteral("x/..")}) {
+        const test::AgentRun run = test::agentRun(QStringLiteral("scan_single"), {{QStringLiteral("path"), path}},
+                                                  {QStringLiteral("--fields"), QStringLiteral("path,matches.folder_a_path,matches.folder_b_path")},
+                                                  dir.filePath(QStringLiteral("here")));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json, (QJsonObject{{QStringLiteral("path"), folder},
+                                        {QStringLiteral("matches"),
+                                         QJsonArray{QJsonObject{{QStringLiteral("folder_a_path"), folder + QStringLiteral("/x")},
+                                                                {QStringLiteral("folder_b_path"), folder + QStringLiteral("/y")}}}}}));
+    }
+    const test::AgentRun compare = test::agentRun(QStringLiteral("scan_compare"),
+                                                  {{QStringLiteral("path_a"), QStringLiteral("x")}, {QStringLiteral("path_b"), QStringLiteral("y")}},
+                                                  {QStringLiteral("--fields"), QStringLiteral("path_a,path_b,total_matches")},
+                                                  dir.filePath(QStringLiteral("here")));
+    QCOMPARE(compare.exitCode, 0);
+    QCOMPARE(compare.json, (QJsonObject{{QStringLiteral("path_a"), folder + QStringLiteral("/x")},
+                                        {QStringLiteral("path_b"), folder + QStringLiteral("/y")},
+                                        {QStringLiteral("total_matches"), 1}}));
 }
 
 QTEST_GUILESS_MAIN(TestScanCommands)

@@ -2,6 +2,7 @@
 
 #include "cli/AgentJson.h"
 #include "results/ActionScriptWriter.h"
+#include "engine/platform/Platform.h"
 #include "results/AnalysisSession.h"
 
 #include <QDir>
@@ -10,7 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <utility>
 
 using namespace qv;
@@ -123,6 +126,17 @@ QString withoutTimestamps(QString text)
     return text.replace(stamp, QStringLiteral("<time>"));
 }
 
+/// The names in a folder as bytes (QDir cannot list names that are not UTF-8).
+QSet<QByteArray> rawNames(const QString &folder)
+{
+    QSet<QByteArray> names;
+    const std::atomic<bool> cancel{false};
+    platform::enumerateDirectory(folder, false, cancel, [&](platform::RawDirEntry &&entry) {
+        names.insert(platform::encodeFileName(entry.name));
+    });
+    return names;
+}
+
 bool canDropPrivileges()
 {
     return ::geteuid() != 0 || QFileInfo::exists(QStringLiteral("/usr/bin/setpriv"));
@@ -161,6 +175,9 @@ private slots:
     void planScriptCountsAndWrites_data();
     void planScriptCountsAndWrites();
     void planScriptDryRunWritesNothing();
+    void planScriptCountsOnlyWrittenActions();
+    void planScriptSizesNearTheMaximum();
+    void planScriptSchemaNamesSkippedActions();
 
     void sessionDeleteNeedsConfirmation();
     void sessionDeleteDryRun();
@@ -170,6 +187,9 @@ private slots:
     void sessionDeleteRefuses();
 
     void commandsThroughMcp();
+    void nulInPaths_data();
+    void nulInPaths();
+    void undecodableWorkingFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -537,11 +557,15 @@ void TestSessionCommands::writeFailures_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("reason");
     for (const auto &[command, prefix] : {std::pair{QStringLiteral("report_export"), QStringLiteral("Failed to write report: ")},
                                           std::pair{QStringLiteral("plan_script"), QStringLiteral("Failed to write action script: ")}}) {
-        QTest::addRow("%s below a file", qPrintable(command)) << command << QStringLiteral("file.txt/out/result") << prefix;
-        QTest::addRow("%s onto a folder", qPrintable(command)) << command << QStringLiteral("folder") << prefix;
-        QTest::addRow("%s onto a pipe", qPrintable(command)) << command << QStringLiteral("pipe") << prefix;
+        QTest::addRow("%s below a file", qPrintable(command))
+            << command << QStringLiteral("file.txt/out/result") << prefix << QStringLiteral("Not a directory");
+        QTest::addRow("%s onto a folder", qPrintable(command))
+            << command << QStringLiteral("folder") << prefix << QStringLiteral("Is a directory");
+        QTest::addRow("%s onto a pipe", qPrintable(command))
+            << command << QStringLiteral("pipe") << prefix << QStringLiteral("Not a regular file.");
     }
 }
 
@@ -550,18 +574,12 @@ void TestSessionCommands::writeFailures()
     QFETCH(QString, command);
     QFETCH(QString, target);
     QFETCH(QString, prefix);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(test::makeTree(dir.path(), {QStringLiteral("file.txt=5"), QStringLiteral("folder/")}));
     const QString output = dir.filePath(target);
-
-    QString reason = QStringLiteral("Not a regular file.");
-    if (target == QLatin1String("pipe")) {
+    if (target == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
-    } else {
-        QSaveFile probe(output);
-        QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        reason = probe.errorString();
-    }
 
     const test::AgentRun run = test::agentRun(command, {{QStringLiteral("session_path"), m_sessionPath},
                                        {QStringLiteral("output_path"), output}});
@@ -727,6 +745,7 @@ void TestSessionCommands::planScriptCountsAndWrites()
         {QStringLiteral("staged_deletions"), deletions},
         {QStringLiteral("staged_syncs"), syncs},
         {QStringLiteral("reclaimable_bytes"), reclaimable},
+        {QStringLiteral("skipped_actions"), 0},
         {QStringLiteral("bytes_written"), int(written.size())},
     };
     QCOMPARE(run.json, expected);
@@ -771,11 +790,123 @@ void TestSessionCommands::planScriptDryRunWritesNothing()
         {QStringLiteral("staged_deletions"), 1},
         {QStringLiteral("staged_syncs"), 1},
         {QStringLiteral("reclaimable_bytes"), 40000},
+        {QStringLiteral("skipped_actions"), 0},
         {QStringLiteral("bytes_written"), 0},
         {QStringLiteral("would_write_bytes"), int(script.size())},
     };
     QCOMPARE(run.json, expected);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("plan"))));
+}
+
+void TestSessionCommands::planScriptCountsOnlyWrittenActions()
+{
+    // The same pair reported twice, once each way round: keep_a would delete
+    // both copies. A sync whose path holds NUL would reach another folder.
+    AnalysisSession session = sampleSession();
+    const FolderNode x = folder(QStringLiteral("/mnt/a/X"), 4, 7000);
+    const FolderNode y = folder(QStringLiteral("/mnt/b/X"), 4, 9000);
+    const FolderMatch forward = folderMatch(MatchCategory::exactDuplicate, x, y, 1.0);
+    const FolderMatch backward = folderMatch(MatchCategory::exactDuplicate, y, x, 1.0);
+    FolderMatch cut = folderMatch(MatchCategory::sourceBIsSuperset, folder(QStringLiteral("/mnt/a/Docs"), 3, 3000),
+                                  folder(QStringLiteral("/mnt/b/keep") + QChar(0) + QStringLiteral("/Docs"), 4, 4000), 0.75);
+    session.matches = {forward, backward, cut};
+    session.plannedActions = {{cut.id, PlannedAction::syncBtoA}};
+    QTemporaryDir dir;
+    const QString path = saveSession(session, dir.filePath(QStringLiteral("twice.quorvelscan")));
+    const QString output = dir.filePath(QStringLiteral("cleanup.sh"));
+
+    const test::AgentRun run = test::agentRun(QStringLiteral("plan_script"),
+                                              {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output},
+                                               {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_a")}});
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray written = test::readFile(output);
+    const QJsonObject expected{
+        {QStringLiteral("dry_run"), false},
+        {QStringLiteral("output_path"), output},
+        {QStringLiteral("format"), QStringLiteral("bash_rsync")},
+        {QStringLiteral("staged_deletions"), 1},
+        {QStringLiteral("staged_syncs"), 0},
+        {QStringLiteral("reclaimable_bytes"), 9000},
+        {QStringLiteral("skipped_actions"), 2},
+        {QStringLiteral("bytes_written"), int(written.size())},
+    };
+    QCOMPARE(run.json, expected);
+    const QHash<QUuid, PlannedAction> decisions{{forward.id, PlannedAction::keepADeleteB},
+                                                {backward.id, PlannedAction::keepADeleteB},
+                                                {cut.id, PlannedAction::syncBtoA}};
+    QCOMPARE(withoutTimestamps(QString::fromUtf8(written)),
+             withoutTimestamps(buildActionScript(session.mode, session.matches, decisions, ScriptFormat::bashRsync)));
+    QVERIFY(written.contains("\n# Staged Deletions: 1\n# Staged Synchronizations: 0\n# Estimated Space Reclaimed: 8.8 KiB\n"));
+    QVERIFY(written.contains("\n# Skipped: folder B is, or holds, a folder that an earlier deletion keeps.\n"));
+    QVERIFY(written.contains("\n# Skipped: the path of folder B holds a NUL character.\n"));
+    QVERIFY(!written.contains('\0'));
+}
+
+void TestSessionCommands::planScriptSizesNearTheMaximum()
+{
+    // Any 64-bit size may stand in a session file; totals must not wrap.
+    AnalysisSession session = sampleSession();
+    const qint64 huge = std::numeric_limits<qint64>::max() - 1000;
+    FolderMatch first = folderMatch(MatchCategory::exactDuplicate, folder(QStringLiteral("/mnt/a/One"), 4, huge),
+                                    folder(QStringLiteral("/mnt/b/One"), 4, huge), 1.0);
+    FolderMatch second = folderMatch(MatchCategory::exactDuplicate, folder(QStringLiteral("/mnt/a/Two"), 4, huge),
+                                     folder(QStringLiteral("/mnt/b/Two"), 4, huge), 1.0);
+    FolderMatch negative = folderMatch(MatchCategory::exactDuplicate, folder(QStringLiteral("/mnt/a/Neg"), 4, -5000),
+                                       folder(QStringLiteral("/mnt/b/Neg"), 4, -5000), 1.0);
+    session.matches = {first, negative, second};
+    session.plannedActions.clear();
+    QTemporaryDir dir;
+    const QString path = saveSession(session, dir.filePath(QStringLiteral("huge.quorvelscan")));
+    const QString output = dir.filePath(QStringLiteral("cleanup.ps1"));
+
+    for (const QString &format : {QStringLiteral("bash_rsync"), QStringLiteral("powershell_robocopy")}) {
+        const test::AgentRun run = test::agentRun(
+            QStringLiteral("plan_script"),
+            {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output},
+             {QStringLiteral("format"), format}, {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_b")}},
+            {QStringLiteral("--fields"), QStringLiteral("staged_deletions,reclaimable_bytes,skipped_actions")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json, (QJsonObject{{QStringLiteral("staged_deletions"), 3},
+                                        {QStringLiteral("reclaimable_bytes"), std::numeric_limits<qint64>::max()},
+                                        {QStringLiteral("skipped_actions"), 0}}));
+        const QByteArray written = test::readFile(output);
+        QVERIFY(written.contains("\n# Estimated Space Reclaimed: 8.0 EiB\n"));
+        QVERIFY(written.contains("\n# Keep B, Delete redundant A: Neg (reclaims 0 bytes)\n"));
+    }
+}
+
+void TestSessionCommands::planScriptSchemaNamesSkippedActions()
+{
+    const QJsonObject expected{
+        {QStringLiteral("type"), QStringLiteral("object")},
+        {QStringLiteral("additionalProperties"), true},
+        {QStringLiteral("required"),
+         QJsonArray{QStringLiteral("dry_run"), QStringLiteral("output_path"), QStringLiteral("format"),
+                    QStringLiteral("staged_deletions"), QStringLiteral("staged_syncs"), QStringLiteral("reclaimable_bytes"),
+                    QStringLiteral("skipped_actions"), QStringLiteral("bytes_written")}},
+        {QStringLiteral("properties"),
+         QJsonObject{{QStringLiteral("dry_run"), QJsonObject{{QStringLiteral("type"), QStringLiteral("boolean")}}},
+                     {QStringLiteral("output_path"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
+                     {QStringLiteral("format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
+                     {QStringLiteral("staged_deletions"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+                     {QStringLiteral("staged_syncs"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+                     {QStringLiteral("reclaimable_bytes"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+                     {QStringLiteral("skipped_actions"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+                     {QStringLiteral("bytes_written"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}}}},
+    };
+    const test::ProcessResult schema =
+        test::runCli({QStringLiteral("agent"), QStringLiteral("schema"), QStringLiteral("plan_script")});
+    QCOMPARE(schema.exitCode, 0);
+    QCOMPARE(test::cliJsonLine(schema).value(QStringLiteral("output_schema")).toObject(), expected);
+
+    const QByteArray request = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n";
+    const QJsonObject answer = test::cliJsonLine(test::runCli({QStringLiteral("mcp")}, request));
+    QJsonObject tool;
+    for (const QJsonValue &value : answer.value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray()) {
+        if (value.toObject().value(QStringLiteral("name")) == QJsonValue(QStringLiteral("plan_script")))
+            tool = value.toObject();
+    }
+    QCOMPARE(tool.value(QStringLiteral("outputSchema")).toObject(), expected);
 }
 
 void TestSessionCommands::sessionDeleteNeedsConfirmation()
@@ -919,6 +1050,116 @@ void TestSessionCommands::commandsThroughMcp()
                                                   {{QStringLiteral("session_path"), path}, {QStringLiteral("yes"), true}});
     QCOMPARE(deleted.value(QStringLiteral("structuredContent")).toObject().value(QStringLiteral("deleted")), QJsonValue(true));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestSessionCommands::nulInPaths_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("dryRun");
+    QTest::newRow("session_inspect session") << QStringLiteral("session_inspect") << QStringLiteral("session_path") << false;
+    QTest::newRow("session_delete session") << QStringLiteral("session_delete") << QStringLiteral("session_path") << false;
+    for (const QString &command : {QStringLiteral("report_export"), QStringLiteral("plan_script")}) {
+        QTest::addRow("%s session", qPrintable(command)) << command << QStringLiteral("session_path") << false;
+        QTest::addRow("%s output", qPrintable(command)) << command << QStringLiteral("output_path") << false;
+        QTest::addRow("%s output, dry run", qPrintable(command)) << command << QStringLiteral("output_path") << true;
+    }
+}
+
+void TestSessionCommands::nulInPaths()
+{
+    // The system would see only the existing session or report before the
+    // NUL: reading it would be wrong, writing or deleting it a loss.
+    QFETCH(QString, command);
+    QFETCH(QString, argument);
+    QFETCH(bool, dryRun);
+    QTemporaryDir dir;
+    const QString session = dir.filePath(QStringLiteral("run.quorvelscan"));
+    QVERIFY(QFile::copy(m_sessionPath, session));
+    const QString report = dir.filePath(QStringLiteral("old.md"));
+    QVERIFY(test::writeFile(report, 3));
+    const QString nul(QChar(0));
+
+    QJsonObject arguments{{QStringLiteral("session_path"), session}};
+    const bool writes = command == QLatin1String("report_export") || command == QLatin1String("plan_script");
+    if (writes)
+        arguments.insert(QStringLiteral("output_path"), report);
+    const QString bad = argument == QLatin1String("session_path") ? session + nul + QStringLiteral("/x.quorvelscan")
+                                                                  : report + nul + QStringLiteral("/new/report.md");
+    arguments.insert(argument, bad);
+    QStringList flags;
+    if (command == QLatin1String("session_delete"))
+        flags << QStringLiteral("--yes");
+    if (dryRun)
+        flags << QStringLiteral("--dry-run");
+
+    const test::AgentRun run = test::agentRun(command, arguments, flags);
+    if (argument == QLatin1String("session_path")) {
+        QCOMPARE(run.exitCode, 4);
+        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: ") + bad,
+                                               command == QLatin1String("session_inspect")
+                                                   ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.")
+                                                   : QString()));
+    } else {
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
+                                               QStringLiteral("Refusing to write to a path holding a NUL character: ") + bad));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("old.md"), QStringLiteral("run.quorvelscan")}));
+    QCOMPARE(test::readFile(report), QByteArray(3, 'x'));
+    QCOMPARE(test::readFile(session), test::readFile(m_sessionPath));
+}
+
+void TestSessionCommands::undecodableWorkingFolder()
+{
+    QTemporaryDir dir;
+    const auto cleanup = qScopeGuard([&] { test::removeDeepTree(dir.path()); });
+    const QString folder = test::makeUndecodableFolder(dir.path(), "w\xff\xfe", QStringLiteral("here"));
+    QVERIFY(!folder.isEmpty());
+    const QString here = dir.filePath(QStringLiteral("here"));
+    const QString sessionName = QStringLiteral("s") + platform::decodeFileName(QByteArray("\xe9")) + QStringLiteral(".quorvelscan");
+    QVERIFY(m_session.saveToFile(folder + QLatin1Char('/') + sessionName));
+    const QByteArray raw = platform::encodeFileName(folder);
+    QVERIFY(platform::pathStatus(folder + QLatin1Char('/') + sessionName).kind == platform::PathKind::regularFile);
+
+    // The session is found by a relative name and by its absolute path.
+    for (const QString &sessionPath : {sessionName, folder + QLatin1Char('/') + sessionName}) {
+        const test::AgentRun inspect = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), sessionPath}},
+                                                      {QStringLiteral("--fields"), QStringLiteral("session_path,total_matches")}, here);
+        QCOMPARE(inspect.exitCode, 0);
+        QCOMPARE(inspect.json, (QJsonObject{{QStringLiteral("session_path"), folder + QLatin1Char('/') + sessionName},
+                                            {QStringLiteral("total_matches"), 3}}));
+    }
+
+    // Output paths are written under their exact bytes, missing folders too.
+    const QString reportName = QStringLiteral("r") + platform::decodeFileName(QByteArray("\xff")) + QStringLiteral(".md");
+    const QString scriptName = QStringLiteral("sub") + platform::decodeFileName(QByteArray("\xfe")) + QStringLiteral("/plan.sh");
+    const test::AgentRun report = test::agentRun(QStringLiteral("report_export"),
+                                                 {{QStringLiteral("session_path"), sessionName}, {QStringLiteral("output_path"), reportName}},
+                                                 {QStringLiteral("--fields"), QStringLiteral("output_path")}, here);
+    QCOMPARE(report.exitCode, 0);
+    QCOMPARE(report.json, (QJsonObject{{QStringLiteral("output_path"), folder + QLatin1Char('/') + reportName}}));
+    const test::AgentRun script = test::agentRun(QStringLiteral("plan_script"),
+                                                 {{QStringLiteral("session_path"), sessionName}, {QStringLiteral("output_path"), scriptName}},
+                                                 {QStringLiteral("--fields"), QStringLiteral("output_path")}, here);
+    QCOMPARE(script.exitCode, 0);
+    QCOMPARE(script.json, (QJsonObject{{QStringLiteral("output_path"), folder + QLatin1Char('/') + scriptName}}));
+    struct stat status;
+    QCOMPARE(::stat((raw + "/r\xff.md").constData(), &status), 0);
+    QVERIFY(S_ISREG(status.st_mode));
+    QCOMPARE(::stat((raw + "/sub\xfe/plan.sh").constData(), &status), 0);
+    QVERIFY(S_ISREG(status.st_mode));
+    QCOMPARE(rawNames(dir.path()), (QSet<QByteArray>{"here", "w\xff\xfe"}));
+    QCOMPARE(rawNames(folder), (QSet<QByteArray>{"s\xe9.quorvelscan", "r\xff.md", "sub\xfe"}));
+
+    const test::AgentRun removed = test::agentRun(QStringLiteral("session_delete"), {{QStringLiteral("session_path"), sessionName}},
+                                                  {QStringLiteral("--yes"), QStringLiteral("--fields"), QStringLiteral("deleted,session_path")},
+                                                  here);
+    QCOMPARE(removed.exitCode, 0);
+    QCOMPARE(removed.json, (QJsonObject{{QStringLiteral("deleted"), true},
+                                        {QStringLiteral("session_path"), folder + QLatin1Char('/') + sessionName}}));
+    QCOMPARE(::stat((raw + "/s\xe9.quorvelscan").constData(), &status), -1);
 }
 
 QTEST_GUILESS_MAIN(TestSessionCommands)

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
@@ -61,6 +62,19 @@ bool setModified(const QString &path, qint64 seconds)
 {
     const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+QByteArray readRaw(const QByteArray &path)
+{
+    QByteArray data;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        data.append(buffer, n);
+    ::close(fd);
+    return data;
 }
 
 int threadNice()
@@ -357,6 +371,179 @@ private slots:
         QVERIFY(platform::fileIdentity(dir.filePath("other")) != real);
         QVERIFY(!platform::fileIdentity(dir.filePath("missing")).has_value());
         QVERIFY(!platform::fileIdentity(QString()).has_value());
+    }
+
+    void nulNamesNothing()
+    {
+        // The system would see only the part before the NUL, here an existing
+        // folder or file: every operation must refuse the whole path instead.
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), {"folder/inner.txt=3", "file.txt=4"}));
+        const QString nul(QChar(0));
+        const QString folder = dir.filePath("folder") + nul;
+        const QString file = dir.filePath("file.txt") + nul + "/x";
+        for (const QString &path : {folder, dir.filePath("folder") + nul + "/inner.txt", file}) {
+            QVERIFY(!platform::pathExists(path));
+            QVERIFY(!platform::isDirectory(path));
+            QCOMPARE(platform::pathStatus(path).kind, platform::PathKind::missing);
+            QVERIFY(!platform::fileIdentity(path).has_value());
+            QCOMPARE(platform::canonicalPath(path), QString());
+            QVERIFY(!platform::ReadOnlyFile(path).isOpen());
+            QByteArray bytes;
+            QString error;
+            QVERIFY(!platform::readWholeFile(path, &bytes, &error));
+            QCOMPARE(error, QStringLiteral("No such file or directory"));
+            QVERIFY(!platform::replaceFile(path, "new", &error));
+            QVERIFY(!platform::removeFile(path, &error));
+            QVERIFY(!platform::makeDirectories(path + "/sub"));
+        }
+        int visits = 0;
+        const std::atomic<bool> cancel{false};
+        QVERIFY(!platform::enumerateDirectory(folder, false, cancel, [&](RawDirEntry &&) { ++visits; }));
+        QCOMPARE(visits, 0);
+        QVERIFY(!platform::makeDirectories(dir.filePath("new") + nul + "/sub"));
+
+        QCOMPARE(test::readFile(dir.filePath("file.txt")), QByteArray(4, 'x'));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 (QStringList{"file.txt", "folder"}));
+        QCOMPARE(QDir(dir.filePath("folder")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList{"inner.txt"});
+    }
+
+    void pathStatusTellsKinds()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), {"folder/", "file.txt=7"}));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0644), 0);
+        QCOMPARE(::symlink("file.txt", QFile::encodeName(dir.filePath("link")).constData()), 0);
+        const auto kindOf = [&](const char *name) { return platform::pathStatus(dir.filePath(name)).kind; };
+        QCOMPARE(kindOf("folder"), platform::PathKind::directory);
+        QCOMPARE(kindOf("file.txt"), platform::PathKind::regularFile);
+        QCOMPARE(platform::pathStatus(dir.filePath("link")).size, 7);
+        QCOMPARE(kindOf("fifo"), platform::PathKind::other);
+        QCOMPARE(kindOf("missing"), platform::PathKind::missing);
+        QCOMPARE(platform::pathStatus(QString()).kind, platform::PathKind::missing);
+    }
+
+    void readWholeFileRefusesAllButFiles_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("folder") << "folder" << "Is a directory";
+        QTest::newRow("fifo") << "fifo" << "Not a regular file.";
+        QTest::newRow("missing") << "missing" << "No such file or directory";
+        QTest::newRow("below a file") << "file.txt/x" << "Not a directory";
+    }
+
+    void readWholeFileRefusesAllButFiles()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), {"folder/", "file.txt=7"}));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0644), 0);
+        QByteArray bytes = "before";
+        QString reason;
+        QVERIFY(!platform::readWholeFile(dir.filePath(entry), &bytes, &reason));
+        QCOMPARE(reason, error);
+        QCOMPARE(bytes, QByteArray("before"));
+        QVERIFY(platform::readWholeFile(dir.filePath("file.txt"), &bytes, &reason));
+        QCOMPARE(bytes, QByteArray(7, 'x'));
+    }
+
+    void replaceFileIsWholeOrNothing_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("folder") << "folder" << "Is a directory";
+        QTest::newRow("fifo") << "fifo" << "Not a regular file.";
+        QTest::newRow("missing parent") << "none/new.txt" << "No such file or directory";
+        QTest::newRow("below a file") << "file.txt/new.txt" << "Not a directory";
+        QTest::newRow("trailing slash") << "file.txt/" << "Is a directory";
+    }
+
+    void replaceFileIsWholeOrNothing()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), {"folder/", "file.txt=7"}));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0644), 0);
+        QString reason;
+        QVERIFY(!platform::replaceFile(dir.filePath(entry), "new", &reason));
+        QCOMPARE(reason, error);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+                 (QStringList{"fifo", "file.txt", "folder"}));
+        QVERIFY(QDir(dir.filePath("folder")).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden));
+        QCOMPARE(test::readFile(dir.filePath("file.txt")), QByteArray(7, 'x'));
+    }
+
+    void replaceFileKeepsModeAndFollowsLinks()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), {"file.txt=7"}));
+        const QByteArray file = QFile::encodeName(dir.filePath("file.txt"));
+        QCOMPARE(::chmod(file.constData(), 0640), 0);
+        QCOMPARE(::symlink("file.txt", QFile::encodeName(dir.filePath("link")).constData()), 0);
+
+        QVERIFY(platform::replaceFile(dir.filePath("link"), "through the link"));
+        QCOMPARE(test::readFile(dir.filePath("file.txt")), QByteArray("through the link"));
+        QVERIFY(QFileInfo(dir.filePath("link")).isSymLink());
+        struct stat st;
+        QCOMPARE(::stat(file.constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+
+        QVERIFY(platform::replaceFile(dir.filePath("new.txt"), QByteArray()));
+        QCOMPARE(platform::pathStatus(dir.filePath("new.txt")).kind, platform::PathKind::regularFile);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 (QStringList{"file.txt", "link", "new.txt"}));
+    }
+
+    void fileOperationsKeepUndecodableBytes()
+    {
+        QTemporaryDir dir;
+        const QByteArray base = QFile::encodeName(dir.path());
+        const auto cleanup = qScopeGuard([&] { test::removeDeepTree(dir.path()); });
+        const QString odd = dir.path() + "/" + platform::decodeFileName(QByteArray("d\xFF"));
+        QVERIFY(platform::makeDirectories(odd + "/sub" + platform::decodeFileName(QByteArray("\xE9")) + "/deeper"));
+        struct stat st;
+        QCOMPARE(::stat((base + "/d\xFF/sub\xE9/deeper").constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QVERIFY(platform::replaceFile(odd + "/f" + platform::decodeFileName(QByteArray("\x80")), "bytes"));
+        QCOMPARE(readRaw(base + "/d\xFF/f\x80"), QByteArray("bytes"));
+        QCOMPARE(platform::pathStatus(odd + "/f" + platform::decodeFileName(QByteArray("\x80"))).size, 5);
+        QByteArray bytes;
+        QVERIFY(platform::readWholeFile(odd + "/f" + platform::decodeFileName(QByteArray("\x80")), &bytes));
+        QCOMPARE(bytes, QByteArray("bytes"));
+        QVERIFY(platform::removeFile(odd + "/f" + platform::decodeFileName(QByteArray("\x80"))));
+        QVERIFY(!platform::pathExists(odd + "/f" + platform::decodeFileName(QByteArray("\x80"))));
+        QString error;
+        QVERIFY(!platform::removeFile(odd, &error));
+        QCOMPARE(error, QStringLiteral("Is a directory"));
+    }
+
+    void workingFolderKeepsItsBytes()
+    {
+        QTemporaryDir dir;
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/w\xFF\xFE";
+        QCOMPARE(::mkdir(raw.constData(), 0755), 0);
+        const auto cleanup = qScopeGuard([&] { test::removeDeepTree(dir.path()); });
+        const QString previous = platform::currentDirectory();
+        QVERIFY(!previous.isEmpty());
+        QCOMPARE(::chdir(raw.constData()), 0);
+        const auto back = qScopeGuard([&] { QCOMPARE(::chdir(platform::encodeFileName(previous).constData()), 0); });
+
+        char *resolved = ::realpath(".", nullptr);
+        QVERIFY(resolved);
+        const QString here = platform::decodeFileName(QByteArray(resolved));
+        ::free(resolved);
+        QCOMPARE(platform::currentDirectory(), here);
+        QCOMPARE(platform::absolutePath("."), here);
+        QCOMPARE(platform::absolutePath("a/../b//c/"), here + "/b/c");
+        QCOMPARE(platform::absolutePath("/x/./y/.."), QStringLiteral("/x"));
+        QCOMPARE(platform::absolutePath(QString()), QString());
+        QVERIFY(platform::isDirectory("."));
+        QVERIFY(platform::isDirectory(platform::absolutePath(".")));
     }
 
     void sameVolume_data()

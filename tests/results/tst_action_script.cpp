@@ -3,8 +3,16 @@
 #include "engine/platform/Platform.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
+
+#include <unistd.h>
 
 using namespace qv;
 
@@ -55,36 +63,89 @@ QString script(ScriptFormat format, const QList<FolderMatch> &matches, const QLi
     return stableText(buildActionScript(mode, matches, planned, format));
 }
 
+// With at least one deletion written, each form counts the deletions it
+// skips at run time and ends with that count instead of success.
 QString bashHeader(int deletions, int syncs, const QString &reclaimed,
                    const QString &mode = QStringLiteral("Dual Drive Synchronization"))
 {
-    return QStringList{QStringLiteral("#!/usr/bin/env bash"), kEq, QStringLiteral("# Quorvel Staged Actions Plan"),
-                       QStringLiteral("# Generated on: <now>"), QStringLiteral("# Mode: ") + mode,
-                       QStringLiteral("# Staged Deletions: %1").arg(deletions),
-                       QStringLiteral("# Staged Synchronizations: %1").arg(syncs),
-                       QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed, kEq, QString(),
-                       QStringLiteral("set -euo pipefail"), QString(),
-                       QStringLiteral("echo \"Starting execution of Quorvel staged actions...\""), QString()}
-               .join(QLatin1Char('\n'))
-           + QLatin1Char('\n');
+    QStringList lines{QStringLiteral("#!/usr/bin/env bash"), kEq, QStringLiteral("# Quorvel Staged Actions Plan"),
+                      QStringLiteral("# Generated on: <now>"), QStringLiteral("# Mode: ") + mode,
+                      QStringLiteral("# Staged Deletions: %1").arg(deletions),
+                      QStringLiteral("# Staged Synchronizations: %1").arg(syncs),
+                      QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed, kEq, QString(),
+                      QStringLiteral("set -euo pipefail")};
+    if (deletions > 0)
+        lines << QStringLiteral("skipped=0");
+    lines << QString() << QStringLiteral("echo \"Starting execution of Quorvel staged actions...\"") << QString();
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QString psHeader(int deletions, int syncs, const QString &reclaimed,
                  const QString &mode = QStringLiteral("Dual Drive Synchronization"))
 {
-    return QStringList{kEq, QStringLiteral("# Quorvel Staged Actions Plan (PowerShell)"),
-                       QStringLiteral("# Generated on: <now>"), QStringLiteral("# Mode: ") + mode,
-                       QStringLiteral("# Staged Deletions: %1").arg(deletions),
-                       QStringLiteral("# Staged Synchronizations: %1").arg(syncs),
-                       QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed, kEq, QString(),
-                       QStringLiteral("$ErrorActionPreference = 'Stop'"),
-                       QStringLiteral("Write-Host 'Starting execution of Quorvel staged actions...'"), QString()}
-               .join(QLatin1Char('\n'))
-           + QLatin1Char('\n');
+    QStringList lines{kEq, QStringLiteral("# Quorvel Staged Actions Plan (PowerShell)"),
+                      QStringLiteral("# Generated on: <now>"), QStringLiteral("# Mode: ") + mode,
+                      QStringLiteral("# Staged Deletions: %1").arg(deletions),
+                      QStringLiteral("# Staged Synchronizations: %1").arg(syncs),
+                      QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed, kEq, QString(),
+                      QStringLiteral("$ErrorActionPreference = 'Stop'")};
+    if (deletions > 0) {
+        lines << QStringLiteral("$skipped = 0")
+              << QStringLiteral("function Get-QuorvelFolderKey([string]$Path) {")
+              << QStringLiteral("    $item = Get-Item -LiteralPath $Path -Force -ErrorAction SilentlyContinue")
+              << QStringLiteral("    if (-not $item) { return $null }") << QStringLiteral("    $key = $item.FullName")
+              << QStringLiteral("    if ($item.ResolvedTarget) { $key = [string]$item.ResolvedTarget }")
+              << QStringLiteral("    return $key.TrimEnd('\\').ToLowerInvariant()") << QStringLiteral("}");
+    }
+    lines << QStringLiteral("Write-Host 'Starting execution of Quorvel staged actions...'") << QString();
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+/// One deletion as written, with its paths already in the form's spelling:
+/// bash words and the text inside double quotes, or PowerShell's text inside
+/// single quotes.
+QString bashDeletion(const QString &comment, const QString &removedWord, const QString &removedText,
+                     const QString &keptWord, const QString &keptText)
+{
+    return comment + QStringLiteral("\nif [ -d ") + keptWord + QStringLiteral(" ] && ! [ ") + keptWord
+           + QStringLiteral(" -ef ") + removedWord + QStringLiteral(" ]; then\n    echo \"--> Deleting duplicate: ")
+           + removedText + QStringLiteral("\"\n    rm -rf ") + removedWord
+           + QStringLiteral("\nelse\n    echo \"--> Skipped deleting ") + removedText
+           + QStringLiteral(": the folder to keep, ") + keptText
+           + QStringLiteral(", is missing or is that same folder\"\n    skipped=$((skipped + 1))\nfi\n\n");
+}
+
+QString bashDeletion(const QString &comment, const QString &removed, const QString &kept)
+{
+    return bashDeletion(comment, QLatin1Char('"') + removed + QLatin1Char('"'), removed,
+                        QLatin1Char('"') + kept + QLatin1Char('"'), kept);
+}
+
+QString psDeletion(const QString &comment, const QString &removed, const QString &kept)
+{
+    return comment + QStringLiteral("\nif ((Test-Path -LiteralPath '") + kept
+           + QStringLiteral("' -PathType Container) -and ((Get-QuorvelFolderKey '") + kept
+           + QStringLiteral("') -ne (Get-QuorvelFolderKey '") + removed
+           + QStringLiteral("'))) {\n    Write-Host '--> Deleting duplicate: ") + removed
+           + QStringLiteral("'\n    Remove-Item -LiteralPath '") + removed
+           + QStringLiteral("' -Recurse -Force\n} else {\n    Write-Host '--> Skipped deleting ") + removed
+           + QStringLiteral(": the folder to keep, ") + kept
+           + QStringLiteral(", is missing or is that same folder'\n    $skipped++\n}\n\n");
 }
 
 const QString kBashDone = QStringLiteral("echo \"All staged actions completed successfully!\"");
 const QString kPsDone = QStringLiteral("Write-Host 'All staged actions completed successfully!'");
+const QString kBashDeletionsDone =
+    QStringLiteral("if [ \"$skipped\" -gt 0 ]; then\n"
+                   "    echo \"Skipped $skipped staged action(s); see the messages above.\"\n"
+                   "    exit 1\n"
+                   "fi\n")
+    + kBashDone;
+const QString kPsDeletionsDone = QStringLiteral("if ($skipped -gt 0) {\n"
+                                                "    Write-Host \"Skipped $skipped staged action(s); see the messages above.\"\n"
+                                                "    exit 1\n"
+                                                "}\n")
+                                 + kPsDone;
 const QString kBashPhase1 = kDash + QStringLiteral("\n# PHASE 1: SYNCHRONIZATION OPERATIONS\n") + kDash + QLatin1Char('\n');
 const QString kBashPhase2 = kDash + QStringLiteral("\n# PHASE 2: REDUNDANT CLEANUP OPERATIONS\n") + kDash + QLatin1Char('\n');
 const QString kPsPhase1 = QStringLiteral("# PHASE 1: SYNCHRONIZATION OPERATIONS\n");
@@ -118,6 +179,12 @@ private slots:
     void unsafePairsAreSkipped();
     void windowsPathsInPowerShell_data();
     void windowsPathsInPowerShell();
+    void deletionsJudgedInScriptOrder_data();
+    void deletionsJudgedInScriptOrder();
+    void foldersComparedOnDisk_data();
+    void foldersComparedOnDisk();
+    void bindMountIsOneFolder();
+    void reclaimedBytesSaturate();
 };
 
 void TestActionScript::noDecisions_data()
@@ -153,17 +220,15 @@ void TestActionScript::eachDecision_data()
     QTest::newRow("bash keepADeleteB")
         << 0 << int(PlannedAction::keepADeleteB)
         << bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
-               + QStringLiteral("# Keep A, Delete redundant B: PhotosB (reclaims 2.0 KiB)\n"
-                                "echo \"--> Deleting duplicate: /mnt/b/Photos\"\n"
-                                "rm -rf \"/mnt/b/Photos\"\n\n")
-               + kBashDone;
+               + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: PhotosB (reclaims 2.0 KiB)"),
+                              QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+               + kBashDeletionsDone;
     QTest::newRow("bash keepBDeleteA")
         << 0 << int(PlannedAction::keepBDeleteA)
         << bashHeader(1, 0, QStringLiteral("1.0 KiB")) + kBashPhase2
-               + QStringLiteral("# Keep B, Delete redundant A: PhotosA (reclaims 1.0 KiB)\n"
-                                "echo \"--> Deleting duplicate: /mnt/a/Photos\"\n"
-                                "rm -rf \"/mnt/a/Photos\"\n\n")
-               + kBashDone;
+               + bashDeletion(QStringLiteral("# Keep B, Delete redundant A: PhotosA (reclaims 1.0 KiB)"),
+                              QStringLiteral("/mnt/a/Photos"), QStringLiteral("/mnt/b/Photos"))
+               + kBashDeletionsDone;
     QTest::newRow("bash syncAtoB")
         << 0 << int(PlannedAction::syncAtoB)
         << bashHeader(0, 1, QStringLiteral("0 bytes")) + kBashPhase1
@@ -181,17 +246,15 @@ void TestActionScript::eachDecision_data()
     QTest::newRow("powershell keepADeleteB")
         << 1 << int(PlannedAction::keepADeleteB)
         << psHeader(1, 0, QStringLiteral("2.0 KiB")) + kPsPhase2
-               + QStringLiteral("# Keep A, Delete redundant B: PhotosB (reclaims 2.0 KiB)\n"
-                                "Write-Host '--> Deleting duplicate: /mnt/b/Photos'\n"
-                                "Remove-Item -LiteralPath '/mnt/b/Photos' -Recurse -Force\n\n")
-               + kPsDone;
+               + psDeletion(QStringLiteral("# Keep A, Delete redundant B: PhotosB (reclaims 2.0 KiB)"),
+                            QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+               + kPsDeletionsDone;
     QTest::newRow("powershell keepBDeleteA")
         << 1 << int(PlannedAction::keepBDeleteA)
         << psHeader(1, 0, QStringLiteral("1.0 KiB")) + kPsPhase2
-               + QStringLiteral("# Keep B, Delete redundant A: PhotosA (reclaims 1.0 KiB)\n"
-                                "Write-Host '--> Deleting duplicate: /mnt/a/Photos'\n"
-                                "Remove-Item -LiteralPath '/mnt/a/Photos' -Recurse -Force\n\n")
-               + kPsDone;
+               + psDeletion(QStringLiteral("# Keep B, Delete redundant A: PhotosA (reclaims 1.0 KiB)"),
+                            QStringLiteral("/mnt/a/Photos"), QStringLiteral("/mnt/b/Photos"))
+               + kPsDeletionsDone;
     QTest::newRow("powershell syncAtoB")
         << 1 << int(PlannedAction::syncAtoB)
         << psHeader(0, 1, QStringLiteral("0 bytes")) + kPsPhase1
@@ -234,13 +297,11 @@ void TestActionScript::syncsComeBeforeDeletions()
                          "echo \"--> Syncing: /b/Two -> /a/Two\"\n"
                          "rsync -avh --update \"/b/Two/\" \"/a/Two/\"\n\n")
         + kBashPhase2
-        + QStringLiteral("# Keep A, Delete redundant B: OneB (reclaims 2.0 KiB)\n"
-                         "echo \"--> Deleting duplicate: /b/One\"\n"
-                         "rm -rf \"/b/One\"\n\n"
-                         "# Keep B, Delete redundant A: Three (reclaims 1.0 KiB)\n"
-                         "echo \"--> Deleting duplicate: /a/Three\"\n"
-                         "rm -rf \"/a/Three\"\n\n")
-        + kBashDone;
+        + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: OneB (reclaims 2.0 KiB)"), QStringLiteral("/b/One"),
+                       QStringLiteral("/a/One"))
+        + bashDeletion(QStringLiteral("# Keep B, Delete redundant A: Three (reclaims 1.0 KiB)"),
+                       QStringLiteral("/a/Three"), QStringLiteral("/b/Three"))
+        + kBashDeletionsDone;
     QCOMPARE(script(ScriptFormat::bashRsync, {first, second, third},
                     {PlannedAction::keepADeleteB, PlannedAction::syncBtoA, PlannedAction::keepBDeleteA}),
              expected);
@@ -251,10 +312,9 @@ void TestActionScript::singleVolumeMode()
     const FolderMatch m = match(QStringLiteral("/v/a"), QStringLiteral("/v/b"));
     const QString expected = psHeader(1, 0, QStringLiteral("2.0 KiB"), QStringLiteral("Single Volume Duplicate Cleanup"))
                              + kPsPhase2
-                             + QStringLiteral("# Keep A, Delete redundant B: Photos (reclaims 2.0 KiB)\n"
-                                              "Write-Host '--> Deleting duplicate: /v/b'\n"
-                                              "Remove-Item -LiteralPath '/v/b' -Recurse -Force\n\n")
-                             + kPsDone;
+                             + psDeletion(QStringLiteral("# Keep A, Delete redundant B: Photos (reclaims 2.0 KiB)"),
+                                          QStringLiteral("/v/b"), QStringLiteral("/v/a"))
+                             + kPsDeletionsDone;
     QCOMPARE(script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::keepADeleteB}, AnalysisMode::singleVolume),
              expected);
 }
@@ -285,10 +345,10 @@ void TestActionScript::bashPathWithSpecialCharacters()
     const FolderMatch m = match(QStringLiteral("/mnt/a/x"), QStringLiteral("/mnt/b/Say \"hi\" $USER `id` C:\\dir"),
                                 QStringLiteral("x"), QStringLiteral("Say"));
     const QString expected = bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
-                             + QStringLiteral("# Keep A, Delete redundant B: Say (reclaims 2.0 KiB)\n"
-                                              "echo \"--> Deleting duplicate: /mnt/b/Say \\\"hi\\\" \\$USER \\`id\\` C:\\\\dir\"\n"
-                                              "rm -rf \"/mnt/b/Say \\\"hi\\\" \\$USER \\`id\\` C:\\\\dir\"\n\n")
-                             + kBashDone;
+                             + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: Say (reclaims 2.0 KiB)"),
+                                            QStringLiteral("/mnt/b/Say \\\"hi\\\" \\$USER \\`id\\` C:\\\\dir"),
+                                            QStringLiteral("/mnt/a/x"))
+                             + kBashDeletionsDone;
     QCOMPARE(script(ScriptFormat::bashRsync, {m}, {PlannedAction::keepADeleteB}), expected);
 }
 
@@ -324,8 +384,9 @@ void TestActionScript::placeholdersInNames()
                                 QStringLiteral("100%1 %2 done"), QStringLiteral("x"));
     const QStringList lines =
         script(ScriptFormat::bashRsync, {m}, {static_cast<PlannedAction>(action)}).split(QLatin1Char('\n'));
-    QCOMPARE(lines.at(17), comment);
-    QVERIFY(lines.at(18).contains(QStringLiteral("/a/100%1 %2 done")));
+    const qsizetype at = lines.indexOf(kDash, 16) + 1;
+    QCOMPARE(lines.at(at), comment);
+    QVERIFY(lines.at(at + 1).contains(QStringLiteral("/a/100%1 %2 done")));
 }
 
 void TestActionScript::lineBreaksInNames()
@@ -336,10 +397,11 @@ void TestActionScript::lineBreaksInNames()
     const FolderMatch m = match(QStringLiteral("/a/keep"), QStringLiteral("/b/") + name, QStringLiteral("keep"), name);
     const QString bash = script(ScriptFormat::bashRsync, {m}, {PlannedAction::keepADeleteB});
     QCOMPARE(bash, bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
-                       + QStringLiteral("# Keep A, Delete redundant B: two lines  here (reclaims 2.0 KiB)\n"
-                                        "echo \"--> Deleting duplicate: \"$'/b/two\\x0alines\\x0d\\x0ahere'\"\"\n"
-                                        "rm -rf $'/b/two\\x0alines\\x0d\\x0ahere'\n\n")
-                       + kBashDone);
+                       + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: two lines  here (reclaims 2.0 KiB)"),
+                                      QStringLiteral("$'/b/two\\x0alines\\x0d\\x0ahere'"),
+                                      QStringLiteral("\"$'/b/two\\x0alines\\x0d\\x0ahere'\""),
+                                      QStringLiteral("\"/a/keep\""), QStringLiteral("/a/keep"))
+                       + kBashDeletionsDone);
     const QString ps = script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::keepADeleteB});
     QVERIFY(ps.contains(QStringLiteral("\n# Keep A, Delete redundant B: two lines  here (reclaims 2.0 KiB)\n")));
 }
@@ -357,7 +419,7 @@ void TestActionScript::undecodableNames()
                                   "rsync -avh --update $'/a/caf\\xe9 it\\'s \\\\ \\xff/' \"/b/ok/\"\n\n")
                  + kBashDone).split('\n'));
     QCOMPARE(script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::syncAtoB}),
-             psHeader(0, 1, QStringLiteral("0 bytes")) + kPsPhase1 + QStringLiteral("# Update B from A: ") + bad
+             psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase1 + QStringLiteral("# Update B from A: ") + bad
                  + QStringLiteral(" (3 unique files)\n"
                                   "# Skipped: the path of folder A is not valid UTF-8 and cannot be written exactly "
                                   "here.\n\n")
@@ -387,6 +449,11 @@ void TestActionScript::unsafePairsAreSkipped_data()
     QTest::newRow("bash B inside A") << 0 << "/data" << "/data/x" << "folder B lies inside folder A";
     QTest::newRow("bash A inside B") << 0 << "/data/x/y" << "/data/x" << "folder A lies inside folder B";
     QTest::newRow("bash inside root") << 0 << "/" << "/data" << "folder B lies inside folder A";
+    // The shell would cut the path at the NUL and delete /b/keep.
+    const QString nul(QChar(0));
+    QTest::newRow("bash NUL in B") << 0 << "/a/x" << "/b/keep" + nul + "/dup" << "the path of folder B holds a NUL character";
+    QTest::newRow("bash NUL at the end of A") << 0 << "/a/x" + nul << "/b/x" << "the path of folder A holds a NUL character";
+    QTest::newRow("ps NUL in A") << 1 << "C:/keep" + nul + "/dup" << "D:/b" << "the path of folder A holds a NUL character";
     QTest::newRow("ps empty B") << 1 << "C:/a" << "" << "folder B has an empty path";
     QTest::newRow("ps relative") << 1 << "Backup\\x" << "C:/b" << "the path of folder A is not absolute";
     QTest::newRow("ps drive relative") << 1 << "C:x" << "D:/b" << "the path of folder A is not absolute";
@@ -406,15 +473,16 @@ void TestActionScript::unsafePairsAreSkipped()
     const FolderMatch m = match(pathA, pathB, QStringLiteral("A"), QStringLiteral("B"));
     const QString skipped = QStringLiteral("# Skipped: ") + reason + QStringLiteral(".\n\n");
 
+    // A skipped action is neither counted nor reclaimed.
     const QString deletion = script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::keepADeleteB});
-    QCOMPARE(deletion, (bash ? bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
-                             : psHeader(1, 0, QStringLiteral("2.0 KiB")) + kPsPhase2)
+    QCOMPARE(deletion, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes")) + kBashPhase2
+                             : psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase2)
                            + QStringLiteral("# Keep A, Delete redundant B: B (reclaims 2.0 KiB)\n") + skipped
                            + (bash ? kBashDone : kPsDone));
 
     const QString sync = script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::syncBtoA});
-    QCOMPARE(sync, (bash ? bashHeader(0, 1, QStringLiteral("0 bytes")) + kBashPhase1
-                         : psHeader(0, 1, QStringLiteral("0 bytes")) + kPsPhase1)
+    QCOMPARE(sync, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes")) + kBashPhase1
+                         : psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase1)
                        + QStringLiteral("# Update A from B: B (5 unique files)\n") + skipped
                        + (bash ? kBashDone : kPsDone));
 }
@@ -448,7 +516,184 @@ void TestActionScript::windowsPathsInPowerShell()
     const QStringList deletion =
         script(ScriptFormat::powerShellRobocopy, {reversed}, {PlannedAction::keepADeleteB}).split(QLatin1Char('\n'));
     const QString target = robocopy.section(QLatin1Char('\''), 1, 1);
-    QCOMPARE(deletion.at(15), QStringLiteral("Remove-Item -LiteralPath '%1' -Recurse -Force").arg(target));
+    QVERIFY(deletion.contains(QStringLiteral("    Remove-Item -LiteralPath '%1' -Recurse -Force").arg(target)));
+}
+
+namespace {
+
+/// A deletion of the table below: "A|B|keepA" or "A|B|keepB".
+FolderMatch deletionMatch(const QString &row, PlannedAction *action)
+{
+    const QStringList parts = row.split(QLatin1Char('|'));
+    *action = parts.at(2) == QLatin1String("keepA") ? PlannedAction::keepADeleteB : PlannedAction::keepBDeleteA;
+    return match(parts.at(0), parts.at(1));
+}
+
+/// The whole script for deletions in this order, each written or skipped
+/// with its reason; the paths need no escaping.
+QString expectedDeletions(bool bash, const QStringList &rows, const QStringList &reasons)
+{
+    QString body;
+    int written = 0;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QStringList parts = rows.at(i).split(QLatin1Char('|'));
+        const bool keepA = parts.at(2) == QLatin1String("keepA");
+        const QString comment = keepA ? QStringLiteral("# Keep A, Delete redundant B: Photos (reclaims 2.0 KiB)")
+                                      : QStringLiteral("# Keep B, Delete redundant A: Photos (reclaims 1.0 KiB)");
+        const QString removed = keepA ? parts.at(1) : parts.at(0);
+        const QString kept = keepA ? parts.at(0) : parts.at(1);
+        if (!reasons.at(i).isEmpty()) {
+            body += comment + QStringLiteral("\n# Skipped: ") + reasons.at(i) + QStringLiteral(".\n\n");
+            continue;
+        }
+        ++written;
+        bytes += keepA ? 2048 : 1024;
+        body += bash ? bashDeletion(comment, removed, QDir::toNativeSeparators(kept))
+                     : psDeletion(comment, QString(removed).replace(QLatin1Char('/'), QLatin1Char('\\')),
+                                  QString(kept).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    }
+    const QString reclaimed = platform::formatByteSize(bytes);
+    const QString done = written > 0 ? (bash ? kBashDeletionsDone : kPsDeletionsDone) : (bash ? kBashDone : kPsDone);
+    return (bash ? bashHeader(written, 0, reclaimed) + kBashPhase2 : psHeader(written, 0, reclaimed) + kPsPhase2) + body
+           + done;
+}
+
+QString deletionScript(int format, const QStringList &rows, StagedTotals *totals = nullptr)
+{
+    QList<FolderMatch> matches;
+    QHash<QUuid, PlannedAction> planned;
+    for (const QString &row : rows) {
+        PlannedAction action;
+        matches << deletionMatch(row, &action);
+        planned.insert(matches.last().id, action);
+    }
+    return stableText(buildActionScript(AnalysisMode::dualVolume, matches, planned,
+                                        static_cast<ScriptFormat>(format), totals));
+}
+
+const QString kHoldsKept = QStringLiteral("folder %1 is, or holds, a folder that an earlier deletion keeps");
+const QString kInsideDeleted = QStringLiteral("folder %1 is, or lies inside, a folder that an earlier deletion deletes");
+
+} // namespace
+
+void TestActionScript::deletionsJudgedInScriptOrder_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("reasons");
+
+    QTest::newRow("opposite decisions on one pair")
+        << 0 << QStringList{"/d/x|/d/y|keepA", "/d/x|/d/y|keepB"} << QStringList{"", kHoldsKept.arg("A")};
+    QTest::newRow("both orientations of one pair")
+        << 0 << QStringList{"/d/x|/d/y|keepA", "/d/y|/d/x|keepA"} << QStringList{"", kHoldsKept.arg("B")};
+    QTest::newRow("deletion would take a kept folder with it")
+        << 0 << QStringList{"/d/a/sub|/e/sub|keepA", "/f|/d/a|keepA"} << QStringList{"", kHoldsKept.arg("B")};
+    QTest::newRow("kept folder already deleted")
+        << 0 << QStringList{"/x|/y|keepA", "/z|/y|keepB"} << QStringList{"", kInsideDeleted.arg("B")};
+    QTest::newRow("kept folder inside a deleted one")
+        << 0 << QStringList{"/x|/y|keepA", "/y/sub|/z|keepA"} << QStringList{"", kInsideDeleted.arg("A")};
+    QTest::newRow("a skipped deletion protects nothing")
+        << 0 << QStringList{"/p/q|/p|keepA", "/r|/p/q|keepA"} << QStringList{"folder A lies inside folder B", ""};
+    QTest::newRow("deleting inside a deleted folder is harmless")
+        << 0 << QStringList{"/x|/y|keepA", "/z|/y/sub|keepA"} << QStringList{"", ""};
+    QTest::newRow("siblings sharing a name prefix")
+        << 0 << QStringList{"/d/ab|/e/ab|keepA", "/f|/d/a|keepA"} << QStringList{"", ""};
+    QTest::newRow("three in a chain")
+        << 0 << QStringList{"/a|/b|keepA", "/b|/c|keepA", "/c|/d|keepA"} << QStringList{"", kInsideDeleted.arg("A"), ""};
+    QTest::newRow("powershell ignores case and separators")
+        << 1 << QStringList{"D:/Keep|C:/Old|keepA", "E:/x|c:\\old\\sub|keepB"} << QStringList{"", kInsideDeleted.arg("B")};
+}
+
+void TestActionScript::deletionsJudgedInScriptOrder()
+{
+    QFETCH(int, format);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, reasons);
+    StagedTotals totals;
+    QCOMPARE(deletionScript(format, rows, &totals), expectedDeletions(format == 0, rows, reasons));
+    QCOMPARE(totals.skippedActions, int(reasons.size() - reasons.count(QString())));
+    QCOMPARE(totals.deletions, int(reasons.count(QString())));
+    QCOMPARE(totals.synchronizations, 0);
+}
+
+void TestActionScript::foldersComparedOnDisk_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("reasons");
+    // "link" leads to "real"; the paths differ, the folders do not.
+    QTest::newRow("one folder through a link")
+        << QStringList{"real|link|keepA"} << QStringList{"folders A and B are the same folder on disk"};
+    QTest::newRow("B inside A through a link")
+        << QStringList{"real|link/sub|keepA"} << QStringList{"folder B lies inside folder A"};
+    QTest::newRow("A inside B through a link")
+        << QStringList{"link/sub|real|keepB"} << QStringList{"folder A lies inside folder B"};
+    QTest::newRow("deletion takes a kept folder through a link")
+        << QStringList{"real/sub|other|keepA", "x|link|keepA"} << QStringList{"", kHoldsKept.arg("B")};
+    QTest::newRow("kept folder deleted through a link")
+        << QStringList{"x|link|keepA", "real/sub|other|keepA"} << QStringList{"", kInsideDeleted.arg("A")};
+    QTest::newRow("distinct folders") << QStringList{"real|other|keepA"} << QStringList{""};
+}
+
+void TestActionScript::foldersComparedOnDisk()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, reasons);
+    QTemporaryDir dir;
+    QVERIFY(test::makeTree(dir.path(), {"real/sub/f=1", "other/f=1", "x/f=1"}));
+    QCOMPARE(::symlink("real", QFile::encodeName(dir.filePath("link")).constData()), 0);
+    QStringList absolute;
+    for (const QString &row : rows) {
+        QStringList parts = row.split(QLatin1Char('|'));
+        parts[0] = dir.filePath(parts.at(0));
+        parts[1] = dir.filePath(parts.at(1));
+        absolute << parts.join(QLatin1Char('|'));
+    }
+    QCOMPARE(deletionScript(0, absolute), expectedDeletions(true, absolute, reasons));
+}
+
+void TestActionScript::bindMountIsOneFolder()
+{
+    // A bind mount has its own path and the very same folder: only its
+    // identity on disk tells.
+    QTemporaryDir dir;
+    QVERIFY(test::makeTree(dir.path(), {"real/sub/f=1", "bind/"}));
+    const QString bind = dir.filePath("bind");
+    if (::geteuid() != 0
+        || test::runProcess("mount", {"--bind", dir.filePath("real"), bind}).exitCode != 0)
+        QSKIP("cannot make a bind mount here");
+    const auto unmount = qScopeGuard([&] { test::runProcess("umount", {bind}); });
+    QVERIFY(platform::fileIdentity(bind) == platform::fileIdentity(dir.filePath("real")));
+
+    const QStringList rows{dir.filePath("real") + "|" + bind + "|keepA",
+                           dir.filePath("real") + "|" + bind + "/sub|keepA"};
+    for (const QString &row : rows) {
+        const QString reason = row.endsWith("/sub|keepA") ? "folder B lies inside folder A"
+                                                          : "folders A and B are the same folder on disk";
+        QCOMPARE(deletionScript(0, {row}), expectedDeletions(true, {row}, {reason}));
+    }
+    // Keeping the mount and deleting its source is caught at write time too.
+    const QStringList pair{dir.filePath("x") + "|" + bind + "|keepB",
+                           dir.filePath("y") + "|" + dir.filePath("real") + "|keepA"};
+    QCOMPARE(deletionScript(0, pair), expectedDeletions(true, pair, {"", kHoldsKept.arg("B")}));
+}
+
+void TestActionScript::reclaimedBytesSaturate()
+{
+    // Sizes from a session file may be anything up to the 64-bit maximum.
+    const qint64 huge = std::numeric_limits<qint64>::max() - 10;
+    FolderMatch first = match(QStringLiteral("/a/1"), QStringLiteral("/b/1"));
+    FolderMatch second = match(QStringLiteral("/a/2"), QStringLiteral("/b/2"));
+    first.folderB.totalByteSize = huge;
+    second.folderA.totalByteSize = huge;
+    StagedTotals totals;
+    const QString text = buildActionScript(AnalysisMode::dualVolume, {first, second},
+                                           {{first.id, PlannedAction::keepADeleteB}, {second.id, PlannedAction::keepBDeleteA}},
+                                           ScriptFormat::bashRsync, &totals);
+    QCOMPARE(totals.reclaimedBytes, std::numeric_limits<qint64>::max());
+    QCOMPARE(totals.deletions, 2);
+    QVERIFY(text.contains(QStringLiteral("\n# Estimated Space Reclaimed: 8.0 EiB\n")));
+    QVERIFY(text.contains(QStringLiteral("\n# Keep A, Delete redundant B: Photos (reclaims 8.0 EiB)\n")));
 }
 
 QTEST_GUILESS_MAIN(TestActionScript)

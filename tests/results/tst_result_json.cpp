@@ -54,6 +54,7 @@ private slots:
     void folderMatchDefaults();
     void scanSummaryRoundTrip();
     void scanSummaryDefaults();
+    void negativeSizesReadAsZero();
     void undecodableNamesRoundTrip();
 };
 
@@ -101,7 +102,7 @@ void TestResultJson::fileItemRead_data()
                                        << std::optional<QDateTime>() << std::optional<QString>(QString());
     QTest::newRow("size with fraction truncated") << QByteArray(R"({"size":12.9})") << "" << "" << qint64(12)
                                                   << std::optional<QDateTime>() << std::optional<QString>();
-    QTest::newRow("negative size truncated toward zero") << QByteArray(R"({"size":-12.9})") << "" << "" << qint64(-12)
+    QTest::newRow("negative size taken as 0") << QByteArray(R"({"size":-12.9})") << "" << "" << qint64(0)
                                                          << std::optional<QDateTime>() << std::optional<QString>();
     QTest::newRow("size beyond 64 bits clamped") << QByteArray(R"({"size":1e30})") << "" << ""
                                                  << std::numeric_limits<qint64>::max() << std::optional<QDateTime>()
@@ -432,6 +433,26 @@ void TestResultJson::scanSummaryDefaults()
     QCOMPARE(summary.divergedCount, 4);
     QCOMPARE(summary.exactDuplicatesCount, 0);
     QCOMPARE(summary.scannedInParallel, false);
+}
+
+void TestResultJson::negativeSizesReadAsZero()
+{
+    // A hand-edited or damaged session must not make any total negative.
+    const FolderMatch match = folderMatchFromJson(object(R"({"commonByteSize":-1,"onlyInAByteSize":-2.5,
+        "onlyInBByteSize":-9.3e18,"folderA":{"totalByteSize":-7,"descendantFiles":{"f":{"size":-3}}},
+        "folderB":{"totalByteSize":-1e30}})"));
+    QCOMPARE(match.commonByteSize, qint64(0));
+    QCOMPARE(match.onlyInAByteSize, qint64(0));
+    QCOMPARE(match.onlyInBByteSize, qint64(0));
+    QCOMPARE(match.folderA.totalByteSize, qint64(0));
+    QCOMPARE(match.folderA.descendantFiles.value(QStringLiteral("f")).size, qint64(0));
+    QCOMPARE(match.folderB.totalByteSize, qint64(0));
+    const ScanSummary summary = scanSummaryFromJson(
+        object(R"({"bytesScannedA":-5,"bytesScannedB":-6,"potentialReclaimableBytes":-7,"divergedCount":-2})"));
+    QCOMPARE(summary.bytesScannedA, qint64(0));
+    QCOMPARE(summary.bytesScannedB, qint64(0));
+    QCOMPARE(summary.potentialReclaimableBytes, qint64(0));
+    QCOMPARE(summary.divergedCount, -2);
 }
 
 void TestResultJson::undecodableNamesRoundTrip()

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "engine/ScannerEngine.h"
+#include "engine/platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,15 @@ bool writeDeepFile(const QString &path, qint64 size, char fill)
     const bool ok = writeFileBytes("/proc/self/fd/" + QByteArray::number(dir) + native.mid(slash), size, fill);
     ::close(dir);
     return ok;
+}
+
+QString makeUndecodableFolder(const QString &root, const QByteArray &rawName, const QString &linkName)
+{
+    const QByteArray base = qv::platform::encodeFileName(root);
+    if (::mkdir((base + '/' + rawName).constData(), 0755) != 0
+        || ::symlink(rawName.constData(), (base + '/' + QFile::encodeName(linkName)).constData()) != 0)
+        return {};
+    return qv::platform::canonicalPath(root) + QLatin1Char('/') + qv::platform::decodeFileName(rawName);
 }
 
 bool removeDeepTree(const QString &path)

@@ -84,6 +84,12 @@ QString makeDeepFolders(const QString &root, const QString &segment, int minByte
 /// Writes `size` bytes of `fill` at a path of any length; the folders must exist.
 bool writeDeepFile(const QString &path, qint64 size, char fill = 'x');
 
+/// Makes the folder `rawName` (bytes that need not be valid UTF-8) below
+/// `root` and the link `root`/`linkName` to it, through which a child process
+/// can be started in it (QProcess cannot spell such a working folder).
+/// Returns the folder's path as the platform decodes it, empty on failure.
+QString makeUndecodableFolder(const QString &root, const QByteArray &rawName, const QString &linkName);
+
 /// Removes a tree of any depth (QDir cannot remove beyond the path limit).
 bool removeDeepTree(const QString &path);
 

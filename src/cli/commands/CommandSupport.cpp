@@ -4,8 +4,6 @@
 #include "engine/platform/Platform.h"
 #include "results/AtomicFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <atomic>
 
@@ -19,7 +17,7 @@ constexpr qint64 maxSessionFileBytes = qint64(1) << 30;
 
 QString absoluteDirectoryPath(const QString &text)
 {
-    return QDir(text).absolutePath();
+    return platform::absolutePath(text.isEmpty() ? QStringLiteral(".") : text);
 }
 
 bool canListDirectory(const QString &path)
@@ -54,8 +52,8 @@ CommandResult paginationFailure(const PageRequest &page)
 std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
                                                    CommandResult *failure)
 {
-    const QFileInfo info(sessionPath);
-    if (!info.exists()) {
+    const platform::PathStatus info = platform::pathStatus(sessionPath);
+    if (info.kind == platform::PathKind::missing) {
         *failure = CommandResult::failure(
             4, QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: %1").arg(sessionPath),
             withHints ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.") : QString());
@@ -66,10 +64,10 @@ std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, b
     // A folder is left to the loader, which names the reason.
     QString error;
     std::optional<AnalysisSession> session;
-    if (!info.isDir() && !info.isFile())
+    if (info.kind == platform::PathKind::other)
         error = QStringLiteral("Not a regular file.");
-    else if (info.isFile() && info.size() > maxSessionFileBytes)
-        error = QStringLiteral("File too large for a session (%1 bytes).").arg(info.size());
+    else if (info.size > maxSessionFileBytes)
+        error = QStringLiteral("File too large for a session (%1 bytes).").arg(info.size);
     else
         session = AnalysisSession::loadFromFile(sessionPath, &error);
     if (!session) {
@@ -84,10 +82,17 @@ std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments
                                                     CommandResult *failure)
 {
     const QString sessionPath = arguments.value(QStringLiteral("session_path")).toString();
-    *outputPath = QFileInfo(arguments.value(QStringLiteral("output_path")).toString()).absoluteFilePath();
+    *outputPath = platform::absolutePath(arguments.value(QStringLiteral("output_path")).toString());
     std::optional<AnalysisSession> session = loadSessionArgument(sessionPath, false, failure);
     if (!session)
         return session;
+    // The system would write to the part before the NUL: another file.
+    if (outputPath->contains(QChar(0))) {
+        *failure = CommandResult::failure(
+            2, QStringLiteral("UNSAFE_TARGET"),
+            QStringLiteral("Refusing to write to a path holding a NUL character: %1").arg(*outputPath));
+        return std::nullopt;
+    }
     // Writing the report over its own session would lose the analysis.
     const QString target = platform::canonicalPath(*outputPath);
     if (!target.isEmpty() && target == platform::canonicalPath(sessionPath)) {
@@ -100,19 +105,20 @@ std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    // The save file would rename its temporary file over a device or a pipe
-    // (as root even over /dev/null); only regular files are replaced.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile() && !existing.isDir()) {
+    // Renaming over a device or a pipe would take its name (as root even
+    // /dev/null's); only regular files are replaced, and no folder is made
+    // for a target that is refused anyway.
+    if (platform::pathStatus(path).kind == platform::PathKind::other) {
         if (error)
             *error = QStringLiteral("Not a regular file.");
         return false;
     }
 
-    // A folder that cannot be made shows up as the open failure below.
-    const QString folder = existing.absolutePath();
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
+    // A folder that cannot be made shows up as the write failure below.
+    const QString absolute = platform::absolutePath(path);
+    const qsizetype cut = absolute.lastIndexOf(QLatin1Char('/'));
+    if (cut > 0)
+        platform::makeDirectories(absolute.left(cut));
 
     return saveFileAtomically(path, bytes, error);
 }

@@ -17,7 +17,7 @@ namespace qv::agent {
 
 /// The cleaned absolute form of a directory argument ('/' separators, no "."
 /// or ".." parts); a relative text is resolved against the current directory
-/// and an empty text is the current directory.
+/// (its name kept byte for byte) and an empty text is the current directory.
 QString absoluteDirectoryPath(const QString &text);
 
 /// True when the directory's own listing can be opened. A root that cannot be
@@ -43,7 +43,8 @@ std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, b
 /// "session_path" (used as passed) and "output_path" (made absolute into
 /// `outputPath`), loads the session, and refuses with "UNSAFE_TARGET" an
 /// output that is the session file itself, under any spelling or through a
-/// symbolic link. On failure `failure` gets the result to return.
+/// symbolic link, and an output path holding NUL, which would name another
+/// file. On failure `failure` gets the result to return.
 std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments, QString *outputPath,
                                                     CommandResult *failure);
 

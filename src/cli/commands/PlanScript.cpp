@@ -32,8 +32,10 @@ CommandResult handlePlanScript(const QJsonObject &arguments, const ExecutionOpti
         }
     }
 
-    const StagedTotals totals = countStagedActions(session->matches, decisions);
-    const QByteArray bytes = buildActionScript(session->mode, session->matches, decisions, format).toUtf8();
+    // The counts are those of the script as written: an action it leaves out
+    // is neither staged nor reclaimable.
+    StagedTotals totals;
+    const QByteArray bytes = buildActionScript(session->mode, session->matches, decisions, format, &totals).toUtf8();
     const QJsonObject data{
         {QStringLiteral("dry_run"), options.dryRun},
         {QStringLiteral("output_path"), outputPath},
@@ -41,6 +43,7 @@ CommandResult handlePlanScript(const QJsonObject &arguments, const ExecutionOpti
         {QStringLiteral("staged_deletions"), totals.deletions},
         {QStringLiteral("staged_syncs"), totals.synchronizations},
         {QStringLiteral("reclaimable_bytes"), totals.reclaimedBytes},
+        {QStringLiteral("skipped_actions"), totals.skippedActions},
     };
     return finishWrite(data, outputPath, bytes, options.dryRun, QStringLiteral("Failed to write action script: %1"));
 }
@@ -74,6 +77,7 @@ CommandDescriptor planScriptCommand()
                                                  {QStringLiteral("staged_deletions"), QStringLiteral("integer")},
                                                  {QStringLiteral("staged_syncs"), QStringLiteral("integer")},
                                                  {QStringLiteral("reclaimable_bytes"), QStringLiteral("integer")},
+                                                 {QStringLiteral("skipped_actions"), QStringLiteral("integer")},
                                                  {QStringLiteral("bytes_written"), QStringLiteral("integer")}});
     descriptor.example = QJsonObject{{QStringLiteral("session_path"), QStringLiteral("/tmp/run.quorvelscan")},
                                      {QStringLiteral("output_path"), QStringLiteral("/tmp/cleanup.sh")},

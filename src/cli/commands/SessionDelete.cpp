@@ -2,9 +2,8 @@
 
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
+#include "engine/platform/Platform.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace qv::agent {
 
@@ -19,14 +18,14 @@ CommandResult handleSessionDelete(const QJsonObject &arguments, const ExecutionO
                                       QStringLiteral("Refusing to delete non-session file: %1").arg(sessionPath),
                                       QStringLiteral("session_delete only accepts .quorvelscan files."));
     }
-    const QFileInfo info(sessionPath);
-    if (!info.isFile()) {
+    const platform::PathStatus info = platform::pathStatus(sessionPath);
+    if (info.kind != platform::PathKind::regularFile) {
         return CommandResult::failure(4, QStringLiteral("SESSION_NOT_FOUND"),
                                       QStringLiteral("Session file not found: %1").arg(sessionPath));
     }
 
-    const qint64 size = info.size();
-    const QString absolutePath = info.absoluteFilePath();
+    const qint64 size = info.size;
+    const QString absolutePath = platform::absolutePath(sessionPath);
     QJsonObject data{
         {QStringLiteral("dry_run"), options.dryRun},
         {QStringLiteral("session_path"), absolutePath},
@@ -38,7 +37,9 @@ CommandResult handleSessionDelete(const QJsonObject &arguments, const ExecutionO
         data.insert(QStringLiteral("would_free_bytes"), size);
         return CommandResult::success(data);
     }
-    if (!QFile::remove(absolutePath)) {
+    // The name that was examined above is the one removed: the cleaned
+    // absolute form could lead elsewhere through a link and "..".
+    if (!platform::removeFile(sessionPath)) {
         return CommandResult::failure(1, QStringLiteral("DELETE_FAILED"),
                                       QStringLiteral("Failed to remove session file: %1").arg(absolutePath));
     }

@@ -3,9 +3,9 @@
 #include "cli/AgentJson.h"
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
+#include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"
 
-#include <QFileInfo>
 
 namespace qv::agent {
 
@@ -36,7 +36,7 @@ CommandResult handleSessionInspect(const QJsonObject &arguments, const Execution
     }
 
     QJsonObject data{
-        {QStringLiteral("session_path"), QFileInfo(sessionPath).absoluteFilePath()},
+        {QStringLiteral("session_path"), platform::absolutePath(sessionPath)},
         {QStringLiteral("version"), session->version},
         {QStringLiteral("created_at"), session->createdAt.toUTC().toString(Qt::ISODate)},
         {QStringLiteral("mode"), analysisModeToString(session->mode)},

@@ -235,6 +235,9 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::rebuildQueue);
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::refreshCanvas);
     connect(m_controller, &AnalyzerController::selectionChanged, this, &DecisionStudioWidget::refreshCanvas);
+    // The selection may change in another layout; the queue shows it too.
+    connect(m_controller, &AnalyzerController::selectionChanged, this,
+            [this] { showSelectedRow(m_queueList, m_controller->selectedMatchId()); });
     rebuildQueue();
     refreshCanvas();
 }
@@ -309,6 +312,7 @@ void DecisionStudioWidget::rebuildQueue()
         auto *item = new QListWidgetItem(text, m_queueList);
         item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 17));
         item->setData(Qt::UserRole, matchIdText(match.id));
+        item->setToolTip(matchPathsToolTip(match));
         item->setSizeHint(QSize(0, 48));
         if (!selectedId.isNull() && match.id == selectedId)
             current = item;

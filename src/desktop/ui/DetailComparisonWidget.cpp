@@ -2,8 +2,10 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FileTables.h"
 #include "desktop/ui/FolderTreeModel.h"
+#include "desktop/ui/PathText.h"
 #include "desktop/ui/SampleVerification.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
@@ -49,6 +51,13 @@ QLabel *plainLabel(QWidget *parent, const QString &objectName)
     return label;
 }
 
+ElidedLabel *nameLabel(QWidget *parent, const QString &objectName)
+{
+    auto *label = new ElidedLabel({}, parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
 QString colorStyle(const QColor &color, QColor::NameFormat format, const char *extra = "")
 {
     return QStringLiteral("color: %1;%2").arg(color.name(format), QLatin1String(extra));
@@ -57,6 +66,17 @@ QString colorStyle(const QColor &color, QColor::NameFormat format, const char *e
 QString secondaryStyle()
 {
     return colorStyle(hig::secondaryLabelColor(), QColor::HexArgb);
+}
+
+PathText *pathText(QWidget *parent, const QString &objectName)
+{
+    auto *path = new PathText(parent);
+    path->setObjectName(objectName);
+    path->setFont(hig::smallFont());
+    // Transparent on the card, in the secondary label colour.
+    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }")
+                            .arg(colorStyle(hig::secondaryLabelColor(), QColor::HexArgb)));
+    return path;
 }
 
 QPushButton *iconButton(QWidget *parent, const QString &text, int glyph, const QColor &color, int size,
@@ -141,17 +161,16 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     captionLabel->setFont(hig::smallFont());
     captionLabel->setStyleSheet(colorStyle(captionColor, QColor::HexRgb, " font-weight: 700;"));
     top->addWidget(captionLabel);
-    card.name = plainLabel(frame, objectPrefix + QStringLiteral("Name"));
+    card.name = nameLabel(frame, objectPrefix + QStringLiteral("Name"));
     card.name->setFont(hig::headlineFont());
     top->addWidget(card.name, 1);
     layout->addLayout(top);
 
-    card.path = plainLabel(frame, objectPrefix + QStringLiteral("Path"));
-    card.path->setFont(hig::smallFont());
-    card.path->setStyleSheet(secondaryStyle());
-    card.path->setWordWrap(true);
-    card.path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card.path = pathText(frame, objectPrefix + QStringLiteral("Path"));
+    card.path->setAccessibleName(caption + QStringLiteral(" path"));
     layout->addWidget(card.path);
+    // Name at the top and buttons at the bottom line up across both cards.
+    layout->addStretch(1);
 
     auto *bottom = new QHBoxLayout;
     card.size = plainLabel(frame, objectPrefix + QStringLiteral("Size"));
@@ -176,7 +195,7 @@ QWidget *DetailComparisonWidget::makePairPage()
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_pairTitle = plainLabel(page, QStringLiteral("pairTitle"));
+    m_pairTitle = nameLabel(page, QStringLiteral("pairTitle"));
     m_pairTitle->setFont(hig::boldFont(2));
     header->addWidget(m_pairTitle, 1);
     m_scopePill = plainLabel(page, QStringLiteral("scopePill"));
@@ -217,6 +236,7 @@ QWidget *DetailComparisonWidget::makePairPage()
     m_fileFilter->setProperty("higSearch", true);
     m_fileFilter->setPlaceholderText(QStringLiteral("Filter files\u2026"));
     m_fileFilter->setClearButtonEnabled(true);
+    m_fileFilter->setAccessibleName(QStringLiteral("Filter files"));
     m_fileFilter->setFixedWidth(210);
     actions->addWidget(m_fileFilter);
     layout->addLayout(actions);
@@ -257,7 +277,7 @@ QWidget *DetailComparisonWidget::makeFolderPage()
     cardLayout->setSpacing(8);
 
     auto *top = new QHBoxLayout;
-    m_folderTitle = plainLabel(card, QStringLiteral("folderTitle"));
+    m_folderTitle = nameLabel(card, QStringLiteral("folderTitle"));
     m_folderTitle->setFont(hig::boldFont(2));
     top->addWidget(m_folderTitle, 1);
     m_folderStatusPill = plainLabel(card, QStringLiteral("folderStatusPill"));
@@ -265,11 +285,8 @@ QWidget *DetailComparisonWidget::makeFolderPage()
     top->addWidget(m_folderStatusPill);
     cardLayout->addLayout(top);
 
-    m_folderPath = plainLabel(card, QStringLiteral("folderPath"));
-    m_folderPath->setFont(hig::smallFont());
-    m_folderPath->setStyleSheet(secondaryStyle());
-    m_folderPath->setWordWrap(true);
-    m_folderPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_folderPath = pathText(card, QStringLiteral("folderPath"));
+    m_folderPath->setAccessibleName(QStringLiteral("Folder path"));
     cardLayout->addWidget(m_folderPath);
 
     m_folderSize = plainLabel(card, QStringLiteral("folderSize"));
@@ -318,7 +335,7 @@ void DetailComparisonWidget::refreshFromSelection()
 
 void DetailComparisonWidget::showPair(const FolderMatch &match)
 {
-    m_pairTitle->setText(QStringLiteral("%1  \u27f7  %2").arg(match.folderA.name, match.folderB.name));
+    m_pairTitle->setFullText(QStringLiteral("%1  \u27f7  %2").arg(match.folderA.name, match.folderB.name));
     m_categoryPill->setText(matchTypeLabel(match.category, static_cast<AnalysisMode>(m_controller->mode())));
     m_categoryPill->setStyleSheet(hig::pillStyleSheet(hig::categoryColor(int(match.category)), false));
     m_scopePill->setText(scopeText(match.scope));
@@ -329,7 +346,7 @@ void DetailComparisonWidget::showPair(const FolderMatch &match)
     const std::pair<const FolderCard *, const FolderNode *> cards[] = {{&m_cardA, &match.folderA},
                                                                        {&m_cardB, &match.folderB}};
     for (const auto &[card, folder] : cards) {
-        card->name->setText(folder->name);
+        card->name->setFullText(folder->name);
         card->path->setText(folder->path);
         card->size->setText(filesAndSize(folder->totalFilesCount, folder->totalByteSize));
     }
@@ -362,7 +379,7 @@ void DetailComparisonWidget::showPair(const FolderMatch &match)
 void DetailComparisonWidget::showFolder(const HierarchyTreeNode &node)
 {
     m_shownFolderPath = node.path;
-    m_folderTitle->setText(node.name);
+    m_folderTitle->setFullText(node.name);
     m_folderStatusPill->setText(nodeStatusText(node));
     m_folderStatusPill->setStyleSheet(hig::pillStyleSheet(hig::nodeStatusColor(node.status), false));
     m_folderPath->setText(node.path);

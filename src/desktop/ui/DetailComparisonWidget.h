@@ -21,6 +21,9 @@ class AnalyzerController;
 
 namespace qv::ui {
 
+class ElidedLabel;
+class PathText;
+
 /// What the controller has selected: a matched pair with its four file
 /// lists and an on-demand check of sampled file contents, a single folder,
 /// or a placeholder. Reads the selection only; never changes the
@@ -43,8 +46,8 @@ private slots:
 
 private:
     struct FolderCard {
-        QLabel *name = nullptr;
-        QLabel *path = nullptr;
+        ElidedLabel *name = nullptr;
+        PathText *path = nullptr;
         QLabel *size = nullptr;
         QPushButton *reveal = nullptr;
         QPushButton *copy = nullptr;
@@ -64,7 +67,7 @@ private:
     AnalyzerController *m_controller;
     std::optional<FolderMatch> m_shownMatch;
     QStackedWidget *m_pages = nullptr;
-    QLabel *m_pairTitle = nullptr;
+    ElidedLabel *m_pairTitle = nullptr;
     QLabel *m_categoryPill = nullptr;
     QLabel *m_scopePill = nullptr;
     QLabel *m_similarity = nullptr;
@@ -78,9 +81,9 @@ private:
     QTableWidget *m_onlyInATable = nullptr;
     QTableWidget *m_modifiedTable = nullptr;
     QTableWidget *m_identicalTable = nullptr;
-    QLabel *m_folderTitle = nullptr;
+    ElidedLabel *m_folderTitle = nullptr;
     QLabel *m_folderStatusPill = nullptr;
-    QLabel *m_folderPath = nullptr;
+    PathText *m_folderPath = nullptr;
     QLabel *m_folderSize = nullptr;
     QPushButton *m_folderReveal = nullptr;
     QPushButton *m_folderCopy = nullptr;

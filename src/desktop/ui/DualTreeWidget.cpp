@@ -3,6 +3,7 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
 #include "desktop/ui/DetailComparisonWidget.h"
+#include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/TreeViewSetup.h"
 
@@ -82,10 +83,20 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
                                        QStringLiteral("  Source B"), QStringLiteral("treeB")));
     horizontal->setStretchFactor(0, 1);
     horizontal->setStretchFactor(1, 1);
+    // Halves, whatever the captions and columns would ask for.
+    horizontal->setSizes({1, 1});
     vertical->addWidget(horizontal);
-    m_detailView = new DetailComparisonWidget(m_controller, vertical);
-    m_detailView->setMinimumHeight(210);
-    vertical->addWidget(m_detailView);
+    // At least 210 high, and more when the pair page needs it: a fixed
+    // minimum of the view itself would stand in for its content's and let
+    // long paths and the tables squeeze over one another.
+    auto *detailPane = new QWidget(vertical);
+    auto *detailLayout = new QHBoxLayout(detailPane);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    m_detailView = new DetailComparisonWidget(m_controller, detailPane);
+    detailLayout->addWidget(m_detailView, 1);
+    detailLayout->addSpacerItem(new QSpacerItem(0, 210, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    vertical->addWidget(detailPane);
     vertical->setSizes({420, 260});
     layout->addWidget(vertical, 1);
 
@@ -103,14 +114,14 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
 
 DualTreeWidget::~DualTreeWidget() = default;
 
-QWidget *DualTreeWidget::makeTreePane(QLabel *&header, QTreeView *&view, FolderTreeModel *model,
+QWidget *DualTreeWidget::makeTreePane(ElidedLabel *&header, QTreeView *&view, FolderTreeModel *model,
                                       const QColor &color, const QString &caption, const QString &objectPrefix)
 {
     auto *pane = new QWidget(this);
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    header = new QLabel(caption, pane);
+    header = new ElidedLabel(caption, pane);
     header->setObjectName(objectPrefix + QStringLiteral("Caption"));
     header->setTextFormat(Qt::PlainText);
     header->setFont(hig::headlineFont());
@@ -119,6 +130,7 @@ QWidget *DualTreeWidget::makeTreePane(QLabel *&header, QTreeView *&view, FolderT
     layout->addWidget(header);
     view = new QTreeView(pane);
     view->setObjectName(objectPrefix);
+    view->setAccessibleName(caption.trimmed());
     view->setModel(model);
     setupTreeView(view);
     layout->addWidget(view, 1);
@@ -131,8 +143,8 @@ void DualTreeWidget::rebuildModels()
         const QSignalBlocker blocker(m_showUniqueCheckBox);
         m_showUniqueCheckBox->setChecked(m_controller->showUniqueFolders());
     }
-    m_headerA->setText(QStringLiteral("Source A \u2014 %1").arg(captionName(m_controller->folderAPath())));
-    m_headerB->setText(QStringLiteral("Source B \u2014 %1").arg(captionName(m_controller->folderBPath())));
+    m_headerA->setFullText(QStringLiteral("Source A \u2014 %1").arg(captionName(m_controller->folderAPath())));
+    m_headerB->setFullText(QStringLiteral("Source B \u2014 %1").arg(captionName(m_controller->folderBPath())));
     m_modelA->setRoot(m_controller->filteredTreeA());
     m_modelB->setRoot(m_controller->filteredTreeB());
     expandMatched();

@@ -14,6 +14,7 @@ class AnalyzerController;
 namespace qv::ui {
 
 class DetailComparisonWidget;
+class ElidedLabel;
 class FolderTreeModel;
 
 /// Tree A and tree B side by side above a pair detail view. Choosing a
@@ -37,7 +38,7 @@ private slots:
     void collapseAll();
 
 private:
-    QWidget *makeTreePane(QLabel *&header, QTreeView *&view, FolderTreeModel *model, const QColor &color,
+    QWidget *makeTreePane(ElidedLabel *&header, QTreeView *&view, FolderTreeModel *model, const QColor &color,
                           const QString &caption, const QString &objectPrefix);
     void onTreeSelected(bool treeA, const QModelIndex &current);
     /// Moves `view`'s current row to the folder without telling the
@@ -49,8 +50,8 @@ private:
     FolderTreeModel *m_modelB = nullptr;
     QTreeView *m_viewA = nullptr;
     QTreeView *m_viewB = nullptr;
-    QLabel *m_headerA = nullptr;
-    QLabel *m_headerB = nullptr;
+    ElidedLabel *m_headerA = nullptr;
+    ElidedLabel *m_headerB = nullptr;
     QCheckBox *m_showUniqueCheckBox = nullptr;
     DetailComparisonWidget *m_detailView = nullptr;
     /// Set while this widget moves a current index itself, so that the

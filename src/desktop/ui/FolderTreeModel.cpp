@@ -59,131 +59,142 @@ FolderTreeModel::FolderTreeModel(QObject *parent)
 {
 }
 
-FolderTreeModel::~FolderTreeModel()
-{
-    releaseItems();
-}
+FolderTreeModel::~FolderTreeModel() = default;
 
 void FolderTreeModel::setRoot(std::shared_ptr<HierarchyTreeNode> newRoot)
 {
     beginResetModel();
-    releaseItems();
+    items.clear();
+    itemsByPath.clear();
+    pathsIndexed = false;
     root = std::move(newRoot);
-    if (root) {
-        rootItem = std::make_unique<TreeItem>();
-        rootItem->node = root;
-        itemsById.insert(root->id, rootItem.get());
-        itemsByPath.insert(root->relativePathFromRoot, rootItem.get());
-        for (qsizetype i = 0; i < root->children.size(); ++i)
-            buildItem(root->children.at(i), rootItem.get(), int(i));
-    }
+    if (root)
+        buildItems();
     endResetModel();
 }
 
-// Depth first, parent before children, like a recursion would go, but with a
+// Depth first, parent before children, as a recursion would go, but with a
 // stack of its own: scanned trees can be deeper than the call stack allows.
-// A later item under a key already present replaces the earlier one.
-void FolderTreeModel::buildItem(const std::shared_ptr<HierarchyTreeNode> &node, TreeItem *parentItem, int row)
+// An item's slot is taken when its parent is reached, so that siblings sit
+// side by side.
+void FolderTreeModel::buildItems()
 {
-    struct Pending {
-        const std::shared_ptr<HierarchyTreeNode> *node;
-        TreeItem *parent;
-        int row;
-    };
-    std::vector<Pending> stack;
-    stack.push_back({&node, parentItem, row});
-    while (!stack.empty()) {
-        const Pending next = stack.back();
-        stack.pop_back();
-        if (!*next.node)
-            continue;
-        auto item = std::make_unique<TreeItem>();
-        item->node = *next.node;
-        item->parent = next.parent;
-        item->row = next.row;
-        TreeItem *raw = item.get();
-        const HierarchyTreeNode &n = *raw->node;
-        itemsById.insert(n.id, raw);
-        itemsByPath.insert(n.relativePathFromRoot, raw);
-        next.parent->children.push_back(std::move(item));
-        raw->children.reserve(size_t(n.children.size()));
-        for (qsizetype i = n.children.size() - 1; i >= 0; --i)
-            stack.push_back({&n.children.at(i), raw, int(i)});
-    }
-}
-
-// Takes the item tree apart without recursion, for the same reason.
-void FolderTreeModel::releaseItems()
-{
-    itemsById.clear();
-    itemsByPath.clear();
-    std::vector<std::unique_ptr<TreeItem>> pending;
-    if (rootItem)
-        pending.push_back(std::move(rootItem));
+    qsizetype count = 0;
+    std::vector<const HierarchyTreeNode *> pending{root.get()};
     while (!pending.empty()) {
-        std::unique_ptr<TreeItem> item = std::move(pending.back());
+        const HierarchyTreeNode *n = pending.back();
         pending.pop_back();
-        for (auto &child : item->children)
-            pending.push_back(std::move(child));
+        ++count;
+        for (const auto &child : n->children) {
+            if (child)
+                pending.push_back(child.get());
+        }
     }
-    root.reset();
+    items.reserve(size_t(count));
+
+    items.push_back({root.get(), -1, 0, 0, 0, 0});
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        const HierarchyTreeNode &n = *items[size_t(at)].node;
+        const int first = int(items.size());
+        int row = 0;
+        for (qsizetype i = 0; i < n.children.size(); ++i) {
+            if (const auto &child = n.children.at(i))
+                items.push_back({child.get(), at, row++, int(i), 0, 0});
+        }
+        items[size_t(at)].firstChild = first;
+        items[size_t(at)].childCount = row;
+        for (int i = row - 1; i >= 0; --i)
+            stack.push_back(first + i);
+    }
 }
 
-FolderTreeModel::TreeItem *FolderTreeModel::itemOf(const QModelIndex &index) const
+// In the items' depth-first order, so that of two nodes with one path the
+// later wins.
+void FolderTreeModel::indexPaths() const
 {
-    if (!index.isValid() || index.model() != this)
+    pathsIndexed = true;
+    itemsByPath.reserve(qsizetype(items.size()));
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const TreeItem &item = items[size_t(stack.back())];
+        itemsByPath.insert(QStringView(item.node->relativePathFromRoot), stack.back());
+        stack.pop_back();
+        for (int i = item.childCount - 1; i >= 0; --i)
+            stack.push_back(item.firstChild + i);
+    }
+}
+
+const FolderTreeModel::TreeItem *FolderTreeModel::itemOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || index.internalId() >= items.size())
         return nullptr;
-    return static_cast<TreeItem *>(index.internalPointer());
+    return &items[index.internalId()];
+}
+
+QModelIndex FolderTreeModel::indexOfItem(int item, int column) const
+{
+    return createIndex(items[size_t(item)].row, column, quintptr(item));
 }
 
 std::shared_ptr<HierarchyTreeNode> FolderTreeModel::nodeAt(const QModelIndex &index) const
 {
     const TreeItem *item = itemOf(index);
-    return item ? item->node : nullptr;
+    if (!item)
+        return nullptr;
+    if (item->parent < 0)
+        return root;
+    // The parent's own list holds the node's shared pointer.
+    return items[size_t(item->parent)].node->children.at(item->position);
 }
 
 QModelIndex FolderTreeModel::indexForPath(const QString &relativePath) const
 {
-    if (!rootItem)
+    if (items.empty())
         return {};
-    TreeItem *item = relativePath.isEmpty() ? itemsById.value(QStringLiteral("root"))
-                                            : itemsByPath.value(relativePath);
-    if (!item)
-        return {};
-    return createIndex(item->row, 0, item);
+    // The root by position, not by a key: a top-level folder may well be
+    // called "root", or have the path the root was given.
+    if (relativePath.isEmpty())
+        return indexOfItem(0, 0);
+    if (!pathsIndexed)
+        indexPaths();
+    const auto found = itemsByPath.constFind(QStringView(relativePath));
+    return found == itemsByPath.cend() ? QModelIndex() : indexOfItem(*found, 0);
 }
 
 QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (!rootItem || row < 0 || column < 0 || column >= kColumnCount)
+    if (items.empty() || row < 0 || column < 0 || column >= kColumnCount)
         return {};
     if (!parent.isValid())
-        return row == 0 ? createIndex(0, column, rootItem.get()) : QModelIndex();
+        return row == 0 ? indexOfItem(0, column) : QModelIndex();
     // Children hang off column 0 only, as item views expect.
     const TreeItem *parentItem = itemOf(parent);
-    if (!parentItem || parent.column() != 0 || size_t(row) >= parentItem->children.size())
+    if (!parentItem || parent.column() != 0 || row >= parentItem->childCount)
         return {};
-    return createIndex(row, column, parentItem->children[size_t(row)].get());
+    return createIndex(row, column, quintptr(parentItem->firstChild + row));
 }
 
 QModelIndex FolderTreeModel::parent(const QModelIndex &index) const
 {
     const TreeItem *item = itemOf(index);
-    if (!item || !item->parent)
+    if (!item || item->parent < 0)
         return {};
-    return createIndex(item->parent->row, 0, item->parent);
+    return indexOfItem(item->parent, 0);
 }
 
 int FolderTreeModel::rowCount(const QModelIndex &parent) const
 {
-    if (!rootItem)
+    if (items.empty())
         return 0;
     if (!parent.isValid())
         return 1;
     const TreeItem *item = itemOf(parent);
     if (!item || parent.column() != 0)
         return 0;
-    return int(item->children.size());
+    return item->childCount;
 }
 
 int FolderTreeModel::columnCount(const QModelIndex &) const
@@ -194,7 +205,7 @@ int FolderTreeModel::columnCount(const QModelIndex &) const
 QVariant FolderTreeModel::data(const QModelIndex &index, int role) const
 {
     const TreeItem *item = itemOf(index);
-    if (!item || !item->node)
+    if (!item)
         return {};
     const HierarchyTreeNode &n = *item->node;
     const int column = index.column();

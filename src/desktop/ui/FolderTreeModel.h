@@ -35,7 +35,8 @@ public:
     /// Null for an invalid index.
     std::shared_ptr<HierarchyTreeNode> nodeAt(const QModelIndex &index) const;
     /// Column-0 index of the node with this relative path; the root for an
-    /// empty path. Invalid when absent. One hash lookup.
+    /// empty path. Invalid when absent. One hash lookup (the first after a
+    /// reset builds the hash).
     QModelIndex indexForPath(const QString &relativePath) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -46,21 +47,34 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    /// One row. Items sit in one array; the children of an item take one
+    /// contiguous run of it, so an item is a few integers and a pointer.
+    /// The nodes stay alive through `root`, since trees never change.
     struct TreeItem {
-        std::shared_ptr<HierarchyTreeNode> node;
-        TreeItem *parent = nullptr;
+        const HierarchyTreeNode *node = nullptr;
+        /// Index of the parent item; -1 for the root.
+        int parent = -1;
         int row = 0;
-        std::vector<std::unique_ptr<TreeItem>> children;
+        /// Index in the parent node's list of children (rows skip nulls).
+        int position = 0;
+        int firstChild = 0;
+        int childCount = 0;
     };
 
-    TreeItem *itemOf(const QModelIndex &index) const;
-    void buildItem(const std::shared_ptr<HierarchyTreeNode> &node, TreeItem *parentItem, int row);
-    void releaseItems();
+    const TreeItem *itemOf(const QModelIndex &index) const;
+    QModelIndex indexOfItem(int item, int column) const;
+    void buildItems();
+    void indexPaths() const;
 
     std::shared_ptr<HierarchyTreeNode> root;
-    std::unique_ptr<TreeItem> rootItem;
-    QHash<QString, TreeItem *> itemsById;
-    QHash<QString, TreeItem *> itemsByPath;
+    std::vector<TreeItem> items;
+    /// Relative path to item; a later item in depth-first order wins.
+    /// Filled on the first lookup after a reset, not by the reset: hashing
+    /// every path of a large tree would double the time of each rebuild,
+    /// while lookups come only when a user picks a matched folder. The
+    /// keys point into the nodes, which `root` keeps alive.
+    mutable QHash<QStringView, int> itemsByPath;
+    mutable bool pathsIndexed = false;
 };
 
 } // namespace qv::ui

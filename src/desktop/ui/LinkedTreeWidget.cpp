@@ -51,6 +51,8 @@ LinkedTreeWidget::LinkedTreeWidget(AnalyzerController *controller, QWidget *pare
     });
     connect(m_controller, &AnalyzerController::resultsChanged, this, &LinkedTreeWidget::rebuild);
     connect(m_controller, &AnalyzerController::filtersChanged, this, &LinkedTreeWidget::rebuild);
+    // The selection may change in another layout; this tree shows it too.
+    connect(m_controller, &AnalyzerController::selectionChanged, this, &LinkedTreeWidget::showSelection);
     rebuild();
 }
 
@@ -73,6 +75,7 @@ void LinkedTreeWidget::rebuild()
                                   .arg(QString::number(count), count == 1 ? QString() : QStringLiteral("es")));
         groupItem->setText(2, platform::formatByteSize(group.folder.totalByteSize));
         groupItem->setTextAlignment(2, kSizeAlignment);
+        groupItem->setToolTip(0, folderPathToolTip(group.folder));
         if (count > 0)
             groupItem->setData(0, Qt::UserRole, matchIdText(group.matches.first().id));
 
@@ -88,9 +91,32 @@ void LinkedTreeWidget::rebuild()
             item->setText(2, platform::formatByteSize(match.folderB.totalByteSize));
             item->setTextAlignment(2, kSizeAlignment);
             item->setData(0, Qt::UserRole, matchIdText(match.id));
+            item->setToolTip(0, matchPathsToolTip(match));
         }
         groupItem->setExpanded(true);
     }
+    showSelection();
+}
+
+void LinkedTreeWidget::showSelection()
+{
+    const QUuid selectedId = m_controller->selectedMatchId();
+    const QString idText = selectedId.isNull() ? QString() : matchIdText(selectedId);
+    const QSignalBlocker blocker(m_treeWidget);
+    // A folder row stands for its first match; a click on it stays there.
+    QTreeWidgetItem *current = m_treeWidget->currentItem();
+    if (current && !idText.isEmpty() && current->data(0, Qt::UserRole).toString() == idText)
+        return;
+    for (int i = 0; !idText.isEmpty() && i < m_treeWidget->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = m_treeWidget->topLevelItem(i);
+        for (int j = 0; j < group->childCount(); ++j) {
+            if (group->child(j)->data(0, Qt::UserRole).toString() == idText) {
+                m_treeWidget->setCurrentItem(group->child(j));
+                return;
+            }
+        }
+    }
+    m_treeWidget->selectionModel()->clear();
 }
 
 } // namespace qv::ui

@@ -12,8 +12,9 @@ namespace qv::ui {
 
 /// The linked-tree layout: one top row per folder A of the visible matches
 /// and below it one row per match of that folder. Choosing a row selects its
-/// match (a folder row selects its first match); a rebuild never changes the
-/// controller's selection.
+/// match (a folder row selects its first match). The selected match's row is
+/// current after every rebuild and selection change, and no rebuild changes
+/// the controller's selection.
 class LinkedTreeWidget : public QWidget {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public slots:
     void rebuild();
 
 private:
+    /// Makes the selected match's row current without any signal.
+    void showSelection();
+
     AnalyzerController *m_controller;
     QTreeWidget *m_treeWidget;
 };

@@ -32,6 +32,9 @@ MatchListWidget::MatchListWidget(AnalyzerController *controller, QWidget *parent
     connect(m_controller, &AnalyzerController::resultsChanged, this, &MatchListWidget::rebuild);
     connect(m_controller, &AnalyzerController::filtersChanged, this, &MatchListWidget::rebuild);
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &MatchListWidget::rebuild);
+    // The selection may change in another layout; this list shows it too.
+    connect(m_controller, &AnalyzerController::selectionChanged, this,
+            [this] { showSelectedRow(m_listWidget, m_controller->selectedMatchId()); });
     rebuild();
 }
 
@@ -59,6 +62,7 @@ void MatchListWidget::rebuild()
         auto *item = new QListWidgetItem(firstLine + QLatin1Char('\n') + secondLine, m_listWidget);
         item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 18));
         item->setData(Qt::UserRole, matchIdText(match.id));
+        item->setToolTip(matchPathsToolTip(match));
         item->setSizeHint(QSize(0, 48));
         if (!selectedId.isNull() && match.id == selectedId)
             current = item;

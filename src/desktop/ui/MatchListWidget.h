@@ -11,8 +11,9 @@ class AnalyzerController;
 namespace qv::ui {
 
 /// The match-list layout: one two-line row per visible match, tagged with
-/// the match's staged action. Choosing a row selects its match; a rebuild
-/// keeps the selected match's row current and never changes the selection.
+/// the match's staged action. Choosing a row selects its match; the selected
+/// match's row stays current through rebuilds and selection changes made
+/// elsewhere, and no rebuild changes the selection.
 class MatchListWidget : public QWidget {
     Q_OBJECT
 

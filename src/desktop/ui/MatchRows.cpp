@@ -5,8 +5,9 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QListWidgetItem>
+#include <QListWidget>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include <cmath>
 
@@ -82,6 +83,30 @@ QString similarityText(double score)
     return QStringLiteral("%1%").arg(whole);
 }
 
+namespace {
+
+QString escapedToolTip(const QStringList &lines)
+{
+    QStringList escaped;
+    for (const QString &line : lines)
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + escaped.join(QStringLiteral("<br>"))
+           + QStringLiteral("</p>");
+}
+
+} // namespace
+
+QString matchPathsToolTip(const FolderMatch &match)
+{
+    return escapedToolTip({QStringLiteral("Folder A: ") + match.folderA.path,
+                           QStringLiteral("Folder B: ") + match.folderB.path});
+}
+
+QString folderPathToolTip(const FolderNode &folder)
+{
+    return escapedToolTip({folder.path});
+}
+
 QString matchIdText(const QUuid &id)
 {
     return id.toString(QUuid::WithBraces);
@@ -99,6 +124,22 @@ void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *cu
     if (!current)
         return;
     selectMatchFromIdText(controller, current->data(Qt::UserRole).toString());
+}
+
+void showSelectedRow(QListWidget *list, const QUuid &selectedId)
+{
+    const QString idText = selectedId.isNull() ? QString() : matchIdText(selectedId);
+    const QSignalBlocker blocker(list);
+    QListWidgetItem *current = list->currentItem();
+    if (current && !idText.isEmpty() && current->data(Qt::UserRole).toString() == idText)
+        return;
+    for (int row = 0; !idText.isEmpty() && row < list->count(); ++row) {
+        if (list->item(row)->data(Qt::UserRole).toString() == idText) {
+            list->setCurrentRow(row);
+            return;
+        }
+    }
+    list->selectionModel()->clear();
 }
 
 void keepSelectionOnFocus(QAbstractItemView *view)

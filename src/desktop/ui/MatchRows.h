@@ -4,10 +4,13 @@
 #include <QUuid>
 
 class QAbstractItemView;
+class QListWidget;
 class QListWidgetItem;
 
 namespace qv {
 class AnalyzerController;
+struct FolderMatch;
+struct FolderNode;
 }
 
 /// Texts and the row-to-selection link shared by every view that lists
@@ -25,6 +28,12 @@ QString matchKindText(int category);
 /// The score as a whole percent, halves away from zero: 0.875 gives "88%".
 QString similarityText(double score);
 
+/// The tool tip of a match row: both folders' full paths, as escaped rich
+/// text so that a name holding markup shows literally.
+QString matchPathsToolTip(const FolderMatch &match);
+/// The same for one folder.
+QString folderPathToolTip(const FolderNode &folder);
+
 /// The id text a match row carries under Qt::UserRole (braced form).
 QString matchIdText(const QUuid &id);
 
@@ -34,6 +43,10 @@ void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *cu
 
 /// The same for a row given by its id text.
 void selectMatchFromIdText(AnalyzerController *controller, const QString &idText);
+
+/// Makes the row of the selected match current in `list` without any signal
+/// of the list; no row is current when the match is not listed.
+void showSelectedRow(QListWidget *list, const QUuid &selectedId);
 
 /// An item view without a current row makes its first row current when it
 /// gains keyboard focus, and so would select that match whenever focus

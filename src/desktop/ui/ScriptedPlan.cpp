@@ -7,24 +7,14 @@ namespace qv::ui {
 
 ScriptedPlan scriptedPlan(const AnalyzerController &controller, ScriptFormat format)
 {
-    Q_UNUSED(format);
-    QHash<QUuid, PlannedAction> decisions;
-    int staged = 0;
-    for (const FolderMatch &match : controller.matches()) {
-        const int action = static_cast<int>(controller.plannedAction(match.id));
-        if (action < static_cast<int>(PlannedAction::keepADeleteB)
-            || action > static_cast<int>(PlannedAction::syncBtoA))
-            continue;
-        decisions.insert(match.id, static_cast<PlannedAction>(action));
-        ++staged;
-    }
-    const StagedTotals totals = countStagedActions(controller.matches(), decisions);
+    StagedTotals totals;
+    controller.actionScript(int(format), &totals);
     ScriptedPlan plan;
     plan.deletions = totals.deletions;
     plan.syncs = totals.synchronizations;
     plan.bytesToReclaim = totals.reclaimedBytes;
-    plan.staged = staged;
-    plan.skipped = staged - totals.deletions - totals.synchronizations;
+    plan.skipped = totals.skippedActions;
+    plan.staged = totals.deletions + totals.synchronizations + totals.skippedActions;
     return plan;
 }
 

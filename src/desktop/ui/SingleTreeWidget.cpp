@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -34,9 +35,15 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     m_sourceAButton->setObjectName(QStringLiteral("sourceA"));
     m_sourceBButton = new QPushButton(QStringLiteral("Source B"), bar);
     m_sourceBButton->setObjectName(QStringLiteral("sourceB"));
+    // A checked segment is drawn in bold; keep room for that, or its text
+    // would be cut off.
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics boldMetrics(bold);
     for (QPushButton *button : {m_sourceAButton, m_sourceBButton}) {
         button->setCheckable(true);
         button->setProperty("higSegment", true);
+        button->setMinimumWidth(boldMetrics.horizontalAdvance(button->text()) + 2 * 12);
         segments->addButton(button);
         barLayout->addWidget(button);
     }
@@ -53,6 +60,7 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     m_model = new FolderTreeModel(this);
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("tree"));
+    m_view->setAccessibleName(QStringLiteral("Folders"));
     m_view->setModel(m_model);
     m_view->setAlternatingRowColors(true);
     m_view->setUniformRowHeights(true);
@@ -70,6 +78,9 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     connect(m_controller, &AnalyzerController::resultsChanged, this, &SingleTreeWidget::rebuildModel);
     connect(m_controller, &AnalyzerController::filtersChanged, this, &SingleTreeWidget::rebuildModel);
     connect(m_controller, &AnalyzerController::layoutChanged, this, &SingleTreeWidget::rebuildModel);
+    // expandToDepth lays the rows out at once; with the style sheet not yet
+    // applied the view would keep a row height without its padding.
+    m_view->ensurePolished();
     rebuildModel();
 }
 

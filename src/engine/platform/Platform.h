@@ -39,6 +39,11 @@ QByteArray encodeFileName(const QString &name);
 /// True when `text` holds bytes that are not valid UTF-8 (see above).
 bool containsUndecodableBytes(const QString &text);
 
+/// Every operation below that takes a path refuses one holding a NUL
+/// character: no system call could see more than the part before it, so
+/// such a path names nothing (it is missing, cannot be listed, read, written
+/// or made).
+
 /// Existence tests that reach paths longer than the system's path limit.
 bool pathExists(const QString &path);
 bool isDirectory(const QString &path);
@@ -60,6 +65,51 @@ struct FileIdentity {
 
 /// Empty when the path cannot be examined.
 std::optional<FileIdentity> fileIdentity(const QString &path);
+
+/// What a path leads to, links followed.
+enum class PathKind { missing, directory, regularFile, other };
+struct PathStatus {
+    /// `missing` also when the path cannot be examined.
+    PathKind kind = PathKind::missing;
+    /// The size of a regular file; 0 otherwise.
+    qint64 size = 0;
+};
+PathStatus pathStatus(const QString &path);
+
+/// The current working folder, its name decoded like every listed name;
+/// empty when it cannot be found (removed since).
+QString currentDirectory();
+
+/// The cleaned absolute form of `path` ('/' separators, no "." or ".."
+/// parts): a relative path is taken against `currentDirectory`. An empty
+/// path stays empty.
+QString absolutePath(const QString &path);
+
+/// Reads the whole regular file at `path` into `bytes`. Anything else (a
+/// folder, a pipe, a device) is refused without blocking. On failure
+/// `error` (may be null) gets the reason.
+bool readWholeFile(const QString &path, QByteArray *bytes, QString *error = nullptr);
+
+/// Replaces the file at `path` with `bytes`, whole or not at all: they go to
+/// a new file beside it that takes the place of `path` only once every byte
+/// is written and flushed to disk, with the permissions of the file it
+/// replaces. A link at `path` is followed to the file it leads to. A folder,
+/// pipe, device or socket at `path` is refused, and so is a missing parent
+/// folder. On failure `error` (may be null) gets the reason and an earlier
+/// file at `path` is left as it was.
+bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+/// The same, giving the new file `permissions` (QFileDevice::Permissions
+/// bits) before it takes the place of `path`, so that it appears with them
+/// or not at all.
+bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, QString *error = nullptr);
+
+/// Makes the folder `path` and every missing parent; true when it exists
+/// as a folder afterwards.
+bool makeDirectories(const QString &path);
+
+/// Removes the file (or link) at `path`; never a folder. On failure `error`
+/// (may be null) gets the reason.
+bool removeFile(const QString &path, QString *error = nullptr);
 
 using DirEntryVisitor = std::function<void(RawDirEntry &&)>;
 

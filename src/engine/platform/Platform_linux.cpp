@@ -2,7 +2,10 @@
 #include "engine/platform/ReadOnlyFile.h"
 #include "engine/platform/Sha256Hasher.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -30,6 +33,12 @@ public:
     explicit PathAnchor(const QByteArray &path)
         : m_rest(path)
     {
+        // The system would see only the part before the NUL: another path.
+        if (path.contains('\0')) {
+            m_ok = false;
+            errno = ENOENT;
+            return;
+        }
         if (path.size() < PATH_MAX)
             return;
         qsizetype offset = 0;
@@ -75,10 +84,56 @@ private:
     bool m_ok = true;
 };
 
+bool statPath(const QByteArray &native, struct stat *st, int flags = 0)
+{
+    const PathAnchor anchor(native);
+    return anchor.ok() && ::fstatat(anchor.dirFd(), anchor.rest(), st, flags) == 0;
+}
+
 bool statPath(const QString &path, struct stat *st)
 {
-    const PathAnchor anchor(encodeFileName(path));
-    return anchor.ok() && ::fstatat(anchor.dirFd(), anchor.rest(), st, 0) == 0;
+    return statPath(encodeFileName(path), st);
+}
+
+bool failWith(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool failWithErrno(QString *error, int code)
+{
+    return failWith(error, qt_error_string(code));
+}
+
+const QString notRegularFile = QStringLiteral("Not a regular file.");
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// A name for the new file beside `leaf`, short enough for any file system.
+QByteArray temporaryName(const QByteArray &leaf)
+{
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = leaf.left(200) + '.';
+    for (int i = 0; i < 8; ++i)
+        name += digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))];
+    return name;
 }
 
 bool isDotOrDotDot(const char *name)
@@ -276,9 +331,9 @@ std::optional<FileIdentity> fileIdentity(const QString &path)
 
 QString canonicalPath(const QString &path)
 {
-    if (path.isEmpty())
-        return {};
     const QByteArray native = encodeFileName(path);
+    if (native.isEmpty() || native.contains('\0'))
+        return {};
     if (native.size() < PATH_MAX) {
         if (char *resolved = ::realpath(native.constData(), nullptr)) {
             const QString result = decodeFileName(resolved, qsizetype(std::strlen(resolved)));
@@ -290,6 +345,213 @@ QString canonicalPath(const QString &path)
     }
     const QByteArray resolved = resolveLongPath(native);
     return resolved.isEmpty() ? QString() : decodeFileName(resolved);
+}
+
+PathStatus pathStatus(const QString &path)
+{
+    struct stat st;
+    if (!statPath(path, &st))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return {PathKind::directory, 0};
+    if (S_ISREG(st.st_mode))
+        return {PathKind::regularFile, qint64(st.st_size)};
+    return {PathKind::other, 0};
+}
+
+QString currentDirectory()
+{
+    QByteArray buffer(PATH_MAX, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), size_t(buffer.size())))
+            return decodeFileName(buffer.constData(), qsizetype(std::strlen(buffer.constData())));
+        if (errno != ERANGE || buffer.size() > (1 << 24))
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+QString absolutePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    const QString current = currentDirectory();
+    return QDir::cleanPath(current.isEmpty() ? path : current + QLatin1Char('/') + path);
+}
+
+bool readWholeFile(const QString &path, QByteArray *bytes, QString *error)
+{
+    const PathAnchor anchor(encodeFileName(path));
+    if (!anchor.ok())
+        return failWithErrno(error, errno);
+    // Non-blocking so that a FIFO cannot stall the open; it is refused below.
+    const int fd = ::openat(anchor.dirFd(), anchor.rest(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failWithErrno(error, errno);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return failWithErrno(error, errno);
+    if (S_ISDIR(st.st_mode))
+        return failWithErrno(error, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return failWith(error, notRegularFile);
+
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failWithErrno(error, errno);
+        if (n == 0)
+            break;
+        data.append(buffer, n);
+    }
+    *bytes = std::move(data);
+    return true;
+}
+
+namespace {
+
+mode_t modeFromPermissions(int permissions)
+{
+    // Qt keeps owner, user, group and other as four nibbles; the user nibble
+    // is the owner's as seen by this process and has no mode bits of its own.
+    return mode_t(((permissions >> 12) & 7) << 6 | ((permissions >> 4) & 7) << 3 | (permissions & 7));
+}
+
+bool replaceFileWithMode(const QString &path, const QByteArray &bytes, std::optional<mode_t> requestedMode,
+                         QString *error);
+
+} // namespace
+
+bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return replaceFileWithMode(path, bytes, std::nullopt, error);
+}
+
+bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, QString *error)
+{
+    return replaceFileWithMode(path, bytes, modeFromPermissions(permissions), error);
+}
+
+namespace {
+
+bool replaceFileWithMode(const QString &path, const QByteArray &bytes, std::optional<mode_t> requestedMode,
+                         QString *error)
+{
+    QByteArray native = encodeFileName(path);
+    if (native.contains('\0'))
+        return failWithErrno(error, ENOENT);
+    struct stat st;
+    if (statPath(native, &st, AT_SYMLINK_NOFOLLOW) && S_ISLNK(st.st_mode)) {
+        const QString target = canonicalPath(path);
+        if (!target.isEmpty())
+            native = encodeFileName(target);
+    }
+
+    const qsizetype cut = native.lastIndexOf('/');
+    const QByteArray folder = cut < 0 ? QByteArrayLiteral(".") : cut == 0 ? QByteArrayLiteral("/") : native.left(cut);
+    const QByteArray leaf = native.mid(cut + 1);
+    if (leaf.isEmpty() || leaf == "." || leaf == "..")
+        return failWithErrno(error, EISDIR);
+
+    const PathAnchor anchor(folder);
+    if (!anchor.ok())
+        return failWithErrno(error, errno);
+    const int dirFd = ::openat(anchor.dirFd(), anchor.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return failWithErrno(error, errno);
+    const auto closeDir = qScopeGuard([dirFd] { ::close(dirFd); });
+
+    // Only a regular file is replaced: renaming over a device or a pipe
+    // would take its name (as root even /dev/null's).
+    std::optional<mode_t> keptMode;
+    if (::fstatat(dirFd, leaf.constData(), &st, 0) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return failWithErrno(error, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return failWith(error, notRegularFile);
+        keptMode = st.st_mode & 07777;
+    }
+
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(leaf);
+        fd = ::openat(dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failWithErrno(error, errno);
+    bool ok = true;
+    int code = 0;
+    if (requestedMode) {
+        ok = ::fchmod(fd, *requestedMode) == 0;
+        code = ok ? 0 : errno;
+    } else if (keptMode) {
+        ::fchmod(fd, *keptMode);
+    }
+
+    if (ok) {
+        ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        code = ok ? 0 : errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (ok && ::renameat(dirFd, temporary.constData(), dirFd, leaf.constData()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (ok)
+        return true;
+    ::unlinkat(dirFd, temporary.constData(), 0);
+    return failWithErrno(error, code);
+}
+
+} // namespace
+
+bool makeDirectories(const QString &path)
+{
+    const QByteArray native = encodeFileName(path);
+    if (native.isEmpty() || native.contains('\0'))
+        return false;
+    // One component at a time, each relative to the folder before, so any
+    // length works.
+    int fd = ::open(native.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray &part : native.split('/')) {
+        if (fd < 0)
+            return false;
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (::mkdirat(fd, part.constData(), 0777) != 0 && errno != EEXIST) {
+            ::close(fd);
+            return false;
+        }
+        const int next = ::openat(fd, part.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool removeFile(const QString &path, QString *error)
+{
+    const PathAnchor anchor(encodeFileName(path));
+    if (!anchor.ok())
+        return failWithErrno(error, errno);
+    if (::unlinkat(anchor.dirFd(), anchor.rest(), 0) != 0)
+        return failWithErrno(error, errno);
+    return true;
 }
 
 bool isSameVolume(const QString &pathA, const QString &pathB)

@@ -4,11 +4,13 @@
 // views that list matches.
 
 #include "desktop/AnalyzerController.h"
-#include "engine/ComparisonEngine.h"
 #include "results/AnalysisSession.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,7 +20,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -66,29 +67,18 @@ private:
     bool m_ok = false;
 };
 
-/// Scans `a` and `b` (or `a` alone) with the real scanner, compares them
-/// with the real engine and hands the results to the controller as a loaded
-/// session does. False when a scan fails.
+/// Runs the real analysis of `a` against `b` (or of `a` alone) and waits
+/// for its results.
 inline bool analyze(AnalyzerController &controller, const QString &a, const QString &b = {})
 {
-    AnalysisSession session;
-    session.mode = b.isEmpty() ? AnalysisMode::singleVolume : AnalysisMode::dualVolume;
-    session.folderAPath = a;
-    session.folderBPath = b;
-    session.scannedNodesA = scanFolders(a, session.settings);
-    if (!b.isEmpty())
-        session.scannedNodesB = scanFolders(b, session.settings);
-    if (session.scannedNodesA.isEmpty() || (!b.isEmpty() && session.scannedNodesB.isEmpty()))
-        return false;
-    const ComparisonEngine engine(session.settings);
-    const std::atomic<bool> cancel{false};
-    const ComparisonResult result =
-        b.isEmpty() ? engine.findInternalDuplicates(session.scannedNodesA, 0.0, MatchScope::internalA, &cancel)
-                    : engine.compare(session.scannedNodesA, session.scannedNodesB, true, 0.0, {}, &cancel);
-    session.matches = result.matches;
-    session.summary = result.summary;
-    controller.applySession(session);
-    return controller.hasResults();
+    controller.setMode(int(b.isEmpty() ? AnalysisMode::singleVolume : AnalysisMode::dualVolume));
+    controller.setFolderAPath(a);
+    controller.setFolderBPath(b);
+    controller.startAnalysis();
+    const auto settled = [&controller] {
+        return controller.phase() == int(AnalysisPhase::Ready) || controller.phase() == int(AnalysisPhase::Failed);
+    };
+    return QTest::qWaitFor(settled, 30000) && controller.phase() == int(AnalysisPhase::Ready);
 }
 
 /// The match between the folders at these paths below the fixture's
@@ -130,27 +120,45 @@ inline void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
 
 /// Handles the modal dialogs that `trigger` opens, one handler per dialog
 /// in the order they appear; each handler must close its dialog. False when
-/// not every dialog appeared and was handled in time.
+/// a dialog did not appear, an unexpected one did, or one stayed open too
+/// long; such dialogs are closed, so that `trigger` always returns.
 inline bool withModalDialogs(const std::function<void()> &trigger,
                              QList<std::function<void(QWidget *)>> handlers, int timeoutMs = 10000)
 {
     QWidget *const outer = QApplication::activeModalWidget();
-    QPointer<QWidget> seen;
+    // Every dialog handled so far: one that is still closing may be the
+    // active modal widget again for a moment.
+    QList<QPointer<QWidget>> seen;
     const int wanted = int(handlers.size());
     int done = 0;
+    bool failed = false;
     QElapsedTimer clock;
     clock.start();
+    const auto closeModal = [](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    };
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (handlers.isEmpty() || clock.elapsed() > timeoutMs) {
-            poll.stop();
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == outer || !modal->isVisible())
+            return;
+        if (seen.contains(modal)) {
+            if (clock.elapsed() > timeoutMs) {
+                failed = true;
+                closeModal(modal);
+            }
             return;
         }
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == outer || modal == seen || !modal->isVisible())
+        seen << modal;
+        if (handlers.isEmpty()) {
+            failed = true;
+            QTimer::singleShot(0, modal, [modal, closeModal] { closeModal(modal); });
             return;
-        seen = modal;
+        }
         // Run apart from this timer: a handler may open the next dialog,
         // whose own event loop must still see this timer fire.
         QTimer::singleShot(0, modal, [handler = handlers.takeFirst(), modal, &done] {
@@ -160,17 +168,26 @@ inline bool withModalDialogs(const std::function<void()> &trigger,
     });
     poll.start();
     trigger();
-    return QTest::qWaitFor([&] { return done == wanted; }, timeoutMs);
+    return QTest::qWaitFor([&] { return done == wanted; }, timeoutMs) && !failed;
 }
 
-/// Types `path` into a file dialog's name field and presses Return.
-inline void typeFileName(QWidget *dialog, const QString &path)
+/// Enters `path` as the file name of a file dialog and presses its accept
+/// button (set as text: typing would open the name completer, which takes
+/// the Return key for itself).
+inline void acceptFileName(QWidget *dialog, const QString &path)
 {
     auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(field);
-    field->clear();
-    QTest::keyClicks(field, path);
-    QTest::keyClick(field, Qt::Key_Return);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QVERIFY(field && buttons);
+    field->setText(path);
+    for (QAbstractButton *button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            QVERIFY(button->isEnabled());
+            button->click();
+            return;
+        }
+    }
+    QFAIL("the file dialog has no accept button");
 }
 
 } // namespace qv::test

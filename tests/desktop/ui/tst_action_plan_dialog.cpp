@@ -77,7 +77,7 @@ bool exportTo(ActionPlanDialog &dialog, const QString &path, QList<std::function
     QList<std::function<void(QWidget *)>> handlers = {[path](QWidget *modal) {
         QVERIFY(qobject_cast<QFileDialog *>(modal));
         QCOMPARE(modal->windowTitle(), QStringLiteral("Export Staged Actions Script"));
-        test::typeFileName(modal, path);
+        test::acceptFileName(modal, path);
     }};
     handlers << more;
     return test::withModalDialogs([&dialog] { button(&dialog, QStringLiteral("Export Script\u2026"))->click(); },

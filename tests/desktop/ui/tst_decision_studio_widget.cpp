@@ -4,6 +4,8 @@
 #include "desktop/ui/ActionPlanDialog.h"
 #include "engine/platform/Platform.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +160,15 @@ void TestDecisionStudioWidget::queueFollowsSelectionWithoutMovingIt()
     QCOMPARE(queue()->currentItem(), test::rowFor(queue(), work->id));
     QCOMPARE(selection.count(), 0);
 
+    // A selection made in another layout moves the current row along.
+    const std::optional<FolderMatch> music = test::matchBetween(*m_controller, "srcA/Music", "srcB/Music");
+    QVERIFY(music);
+    m_controller->setSelectedMatchId(music->id);
+    QCOMPARE(queue()->currentItem(), test::rowFor(queue(), music->id));
+    m_controller->setSelectedMatchId(work->id);
+    QCOMPARE(queue()->currentItem(), test::rowFor(queue(), work->id));
+    selection.clear();
+
     // Hidden by the filter: no current row, still on the canvas.
     button(m_studio, QStringLiteral("Dup"))->click();
     QCOMPARE(queue()->currentItem(), nullptr);
@@ -293,10 +304,16 @@ void TestDecisionStudioWidget::summaryAgreesWithTheScript()
         }
         return QString();
     };
-    QCOMPARE(summary()->text(), QStringLiteral("Staged: %1 deletion(s), %2 sync(s) \u00B7 Reclaimable: %3")
-                                    .arg(header(QStringLiteral("# Staged Deletions: ")),
-                                         header(QStringLiteral("# Staged Synchronizations: ")),
-                                         header(QStringLiteral("# Estimated Space Reclaimed: "))));
+    const qsizetype skipped = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.trimmed().startsWith(QStringLiteral("# Skipped: "));
+    });
+    QString expected = QStringLiteral("Staged: %1 deletion(s), %2 sync(s) \u00B7 Reclaimable: %3")
+                           .arg(header(QStringLiteral("# Staged Deletions: ")),
+                                header(QStringLiteral("# Staged Synchronizations: ")),
+                                header(QStringLiteral("# Estimated Space Reclaimed: ")));
+    if (skipped > 0)
+        expected += QStringLiteral(" \u00B7 %1 skipped").arg(skipped);
+    QCOMPARE(summary()->text(), expected);
 }
 
 void TestDecisionStudioWidget::reviewOpensThePlan()

@@ -1,6 +1,8 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
 #include "desktop/ui/DetailComparisonWidget.h"
+#include "desktop/ui/ElidedLabel.h"
+#include "desktop/ui/PathText.h"
 #include "engine/ComparisonEngine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
@@ -50,8 +52,13 @@ T *child(const QWidget &widget, const char *name)
 
 QString text(const QWidget &widget, const char *label)
 {
-    const QLabel *found = child<QLabel>(widget, label);
-    return found ? found->text() : QStringLiteral("<no %1>").arg(QLatin1String(label));
+    if (const auto *elided = child<ui::ElidedLabel>(widget, label))
+        return elided->fullText();
+    if (const QLabel *found = child<QLabel>(widget, label))
+        return found->text();
+    if (const auto *path = child<ui::PathText>(widget, label))
+        return path->text();
+    return QStringLiteral("<no %1>").arg(QLatin1String(label));
 }
 
 int page(const QWidget &widget)
@@ -131,6 +138,7 @@ private slots:
     void handEditedMatch();
     void folderPage();
     void namesAreShownAsPlainText();
+    void longNamesNeitherWidenNorVanish();
     void fileFilter_data();
     void fileFilter();
     void filterSurvivesPairChange();
@@ -352,12 +360,45 @@ void TestDetailComparisonWidget::namesAreShownAsPlainText()
     AnalyzerController controller;
     controller.applySession(session);
     DetailComparisonWidget widget(&controller);
-    show(widget);
-    for (const char *name : {"pairTitle", "cardAName", "cardAPath", "cardASize", "categoryPill", "scopePill",
-                             "similarity", "verifyResult", "folderTitle", "folderPath", "folderSize",
-                             "folderStatusPill"})
+    for (const char *name : {"pairTitle", "cardAName", "cardASize", "categoryPill", "scopePill", "similarity",
+                             "verifyResult", "folderTitle", "folderSize", "folderStatusPill"})
         QVERIFY2(child<QLabel>(widget, name)->textFormat() == Qt::PlainText, name);
     QCOMPARE(text(widget, "cardAName"), QStringLiteral("<b>bold</b>"));
+    const auto *path = child<ui::PathText>(widget, "cardAPath");
+    QVERIFY(!path->acceptRichText());
+    QCOMPARE(path->toPlainText(), QStringLiteral("/media/<i>it</i>"));
+    QVERIFY(!path->toHtml().contains(QStringLiteral("<i>")));
+}
+
+void TestDetailComparisonWidget::longNamesNeitherWidenNorVanish()
+{
+    // Names and paths of any length: a 250-character folder name without a
+    // space, as caches and bundles have, under a deep path.
+    const QString longName(250, QLatin1Char('n'));
+    AnalysisSession session = m_pair.session();
+    FolderMatch &match = session.matches.first();
+    match.folderA.name = longName;
+    match.folderB.path = QStringLiteral("/media/") + longName + QStringLiteral("/") + longName + QStringLiteral("/end");
+    AnalyzerController controller;
+    controller.applySession(session);
+    DetailComparisonWidget widget(&controller);
+    AnalyzerController plain;
+    plain.applySession(m_pair.session());
+    const DetailComparisonWidget reference(&plain);
+    QCOMPARE(widget.minimumSizeHint().width(), reference.minimumSizeHint().width());
+    QVERIFY(widget.minimumSizeHint().width() <= 900);
+    widget.resize(900, 520);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QCOMPARE(widget.width(), 900);
+
+    // The path wraps inside the name and shows all of its lines.
+    auto *path = child<ui::PathText>(widget, "cardBPath");
+    QCOMPARE(path->text(), match.folderB.path);
+    const int line = path->fontMetrics().height();
+    QTRY_VERIFY(path->height() >= path->heightForWidth(path->width()));
+    QVERIFY(path->height() > 3 * line);
+    QCOMPARE(text(widget, "cardAName"), longName);
 }
 
 void TestDetailComparisonWidget::fileFilter_data()

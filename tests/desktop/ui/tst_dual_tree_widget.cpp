@@ -1,5 +1,6 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/ui/DualTreeWidget.h"
+#include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "ScannedPair.h"
 #include "support/TestSupport.h"
@@ -75,6 +76,7 @@ private slots:
 
     void emptyBeforeResults();
     void captionsAndColumns();
+    void longCaptionKeepsTheHalves();
     void captionOfARootFolder();
     void counterpartRule_data();
     void counterpartRule();
@@ -125,8 +127,8 @@ void TestDualTreeWidget::captionsAndColumns()
     DualTreeWidget widget(&controller);
     controller.applySession(m_pair.session());
     show(widget);
-    QCOMPARE(widget.findChild<QLabel *>(QStringLiteral("treeACaption"))->text(), QStringLiteral("Source A \u2014 Alpha"));
-    QCOMPARE(widget.findChild<QLabel *>(QStringLiteral("treeBCaption"))->text(), QStringLiteral("Source B \u2014 Beta"));
+    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeACaption"))->fullText(), QStringLiteral("Source A \u2014 Alpha"));
+    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeBCaption"))->fullText(), QStringLiteral("Source B \u2014 Beta"));
     // The column layout survives the rebuilds.
     controller.setSearchText(QStringLiteral("docs"));
     controller.setSearchText(QString());
@@ -140,6 +142,20 @@ void TestDualTreeWidget::captionsAndColumns()
     }
 }
 
+void TestDualTreeWidget::longCaptionKeepsTheHalves()
+{
+    AnalysisSession session = m_pair.session();
+    session.folderBPath = QStringLiteral("/media/") + QString(300, QLatin1Char('b'));
+    AnalyzerController controller;
+    controller.applySession(session);
+    DualTreeWidget widget(&controller);
+    show(widget);
+    QCOMPARE(widget.width(), 1200);
+    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeBCaption"))->fullText(),
+             QStringLiteral("Source B \u2014 ") + QString(300, QLatin1Char('b')));
+    QVERIFY(qAbs(tree(widget, true)->width() - tree(widget, false)->width()) <= 2);
+}
+
 void TestDualTreeWidget::captionOfARootFolder()
 {
     AnalysisSession session = m_pair.session();
@@ -147,7 +163,7 @@ void TestDualTreeWidget::captionOfARootFolder()
     AnalyzerController controller;
     controller.applySession(session);
     DualTreeWidget widget(&controller);
-    QCOMPARE(widget.findChild<QLabel *>(QStringLiteral("treeACaption"))->text(), QStringLiteral("Source A \u2014 /"));
+    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeACaption"))->fullText(), QStringLiteral("Source A \u2014 /"));
 }
 
 void TestDualTreeWidget::counterpartRule_data()

@@ -269,6 +269,9 @@ void TestFolderTreeModel::indexForPath_data()
     QTest::addColumn<QString>("expectedId");
     QTest::addColumn<int>("expectedRow");
     QTest::newRow("empty path is the root") << "" << "root" << 0;
+    // A scanned system volume has a top-level folder called "root", whose
+    // id is "root" as well.
+    QTest::newRow("folder called root") << "root" << "root" << 4;
     QTest::newRow("first child") << "a" << "a" << 0;
     QTest::newRow("second child") << "b" << "b" << 1;
     QTest::newRow("grandchild") << "b/c" << "b/c" << 0;
@@ -292,7 +295,7 @@ void TestFolderTreeModel::indexForPath()
     auto first = node(QStringLiteral("dup"));
     auto second = node(QStringLiteral("dup"));
     second->id = QStringLiteral("dup-second");
-    root->children << node(QStringLiteral("a")) << b << first << second;
+    root->children << node(QStringLiteral("a")) << b << first << second << node(QStringLiteral("root"));
     FolderTreeModel model;
     model.setRoot(root);
 

@@ -36,6 +36,7 @@ private slots:
     void rowTexts();
     void choosingARowSelectsItsMatch();
     void rebuildNeverMovesTheSelection();
+    void followsSelectionMadeElsewhere();
     void rootFoldersShownByName();
     void noResultsNoRows();
 
@@ -135,10 +136,11 @@ void TestLinkedTreeWidget::choosingARowSelectsItsMatch()
     test::clickRow(m_tree, childFor(m_tree, old->id));
     QCOMPARE(m_controller->selectedMatchId(), old->id);
 
-    // A folder row selects the first match of its group.
+    // A folder row selects the first match of its group, and stays current.
     QTreeWidgetItem *group = childFor(m_tree, old->id)->parent();
     test::clickRow(m_tree, group);
     QCOMPARE(test::idText(m_controller->selectedMatchId()), group->child(0)->data(0, Qt::UserRole).toString());
+    QCOMPARE(m_tree->currentItem(), group);
 }
 
 void TestLinkedTreeWidget::rebuildNeverMovesTheSelection()
@@ -157,6 +159,19 @@ void TestLinkedTreeWidget::rebuildNeverMovesTheSelection()
     QCOMPARE(m_tree->topLevelItemCount(), 5);
     QCOMPARE(selection.count(), 0);
     QCOMPARE(m_controller->selectedMatchId(), work->id);
+    QCOMPARE(m_tree->currentItem(), childFor(m_tree, work->id));
+}
+
+void TestLinkedTreeWidget::followsSelectionMadeElsewhere()
+{
+    const std::optional<FolderMatch> music = test::matchBetween(*m_controller, "srcA/Music", "srcB/Music");
+    QVERIFY(music);
+    QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
+    m_controller->setSelectedMatchId(music->id);
+    QCOMPARE(m_tree->currentItem(), childFor(m_tree, music->id));
+    m_controller->setSelectedNode(nullptr);
+    QCOMPARE(m_tree->currentItem(), nullptr);
+    QCOMPARE(selection.count(), 2);
 }
 
 void TestLinkedTreeWidget::rootFoldersShownByName()

@@ -20,6 +20,8 @@ private slots:
     void stagedTag();
     void choosingARowSelectsItsMatch();
     void rebuildKeepsTheSelection();
+    void followsSelectionMadeElsewhere();
+    void toolTipsShowPathsLiterally();
     void noResultsNoRows();
 
 private:
@@ -144,6 +146,47 @@ void TestMatchListWidget::rebuildKeepsTheSelection()
 
     m_controller->setSortKey(int(MatchSortKey::category));
     m_controller->clearPlannedActions();
+}
+
+void TestMatchListWidget::followsSelectionMadeElsewhere()
+{
+    const std::optional<FolderMatch> docs = test::matchBetween(*m_controller, "srcA/Docs", "srcB/Docs");
+    QVERIFY(docs);
+    QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
+    m_controller->setSelectedMatchId(docs->id);
+    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, docs->id));
+    QVERIFY(m_list->currentItem()->isSelected());
+    m_controller->setSelectedNode(nullptr);
+    QCOMPARE(m_list->currentItem(), nullptr);
+    QVERIFY(m_list->selectedItems().isEmpty());
+    QCOMPARE(selection.count(), 2);
+}
+
+void TestMatchListWidget::toolTipsShowPathsLiterally()
+{
+    // Rows show names only; their tool tips tell same-named pairs apart by
+    // their paths, markup in a name shown as the characters it is.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("<b>Tom & Jerry<i>  1");
+    const QStringList files = {QStringLiteral("a.avi=3000"), QStringLiteral("b.avi=3000")};
+    QStringList a, b;
+    for (const QString &file : files) {
+        a << name + QLatin1Char('/') + file;
+        b << QStringLiteral("Old/") + name + QLatin1Char('/') + file;
+    }
+    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("a")), a + QStringList{QStringLiteral("x.txt=1")}));
+    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")}));
+    AnalyzerController controller;
+    MatchListWidget view(&controller);
+    QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
+    auto *list = view.findChild<QListWidget *>();
+    QCOMPARE(list->count(), 1);
+    QVERIFY(list->item(0)->text().startsWith(name + QStringLiteral(" \u27F7 ") + name + QLatin1Char('\n')));
+    const QString escaped = QStringLiteral("&lt;b&gt;Tom &amp; Jerry&lt;i&gt;  1");
+    QCOMPARE(list->item(0)->toolTip(),
+             QStringLiteral("<p style='white-space:pre'>Folder A: ") + dir.filePath(QStringLiteral("a/")).toHtmlEscaped()
+                 + escaped + QStringLiteral("<br>Folder B: ") + dir.filePath(QStringLiteral("b/Old/")).toHtmlEscaped()
+                 + escaped + QStringLiteral("</p>"));
 }
 
 void TestMatchListWidget::noResultsNoRows()

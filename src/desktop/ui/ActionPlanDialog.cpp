@@ -2,6 +2,7 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/FailureBox.h"
 #include "desktop/ui/ScriptedPlan.h"
 #include "engine/platform/Platform.h"
 #include "results/AtomicFile.h"
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -162,11 +162,8 @@ void ActionPlanDialog::exportScript()
                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                             | QFileDevice::ExeOther,
                                         &error);
-    if (saved)
-        return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Export Failed"), error, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    if (!saved)
+        showFailureBox(this, QStringLiteral("Export Failed"), error);
 }
 
 } // namespace qv::ui

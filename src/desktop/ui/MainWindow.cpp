@@ -2,6 +2,7 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/FailureBox.h"
 #include "desktop/ui/FolderSelectorBar.h"
 #include "desktop/ui/ResultsDashboard.h"
 #include "desktop/ui/ScanningOverlay.h"
@@ -308,8 +309,8 @@ void MainWindow::openSavedSession()
         error = QStringLiteral("The file holds no Quorvel session.");
     }
     if (!session) {
-        QMessageBox::warning(this, QStringLiteral("Open Failed"),
-                             QStringLiteral("Could not open session file:\n%1").arg(error), QMessageBox::Ok);
+        showFailureBox(this, QStringLiteral("Open Failed"),
+                       QStringLiteral("Could not open session file:\n%1").arg(error));
         return;
     }
     m_controller->applySession(*session);
@@ -335,7 +336,7 @@ void MainWindow::saveSession()
         return;
     QString error;
     if (!m_controller->sessionSnapshot().saveToFile(path, &error))
-        QMessageBox::warning(this, QStringLiteral("Save Failed"), error, QMessageBox::Ok);
+        showFailureBox(this, QStringLiteral("Save Failed"), error);
 }
 
 void MainWindow::exportMarkdownReport()
@@ -353,7 +354,7 @@ void MainWindow::exportMarkdownReport()
     // Whole or not at all: a full disk leaves an earlier report untouched.
     QString error;
     if (!saveFileAtomically(path, text.toUtf8(), &error))
-        QMessageBox::warning(this, QStringLiteral("Export Failed"), error, QMessageBox::Ok);
+        showFailureBox(this, QStringLiteral("Export Failed"), error);
 }
 
 void MainWindow::openSettings()

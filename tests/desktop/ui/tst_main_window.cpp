@@ -47,6 +47,17 @@ QString askedPath(QFileDialog *dialog)
     return dialog->selectedFiles().value(0);
 }
 
+/// "title|text" of a failure box, which it then closes. Its text carries
+/// error texts and must show literally: a box that would render markup
+/// reads differently, so no expected text matches it.
+QString readFailureBox(QMessageBox *box)
+{
+    const QString text = box->windowTitle() + QLatin1Char('|') + box->text();
+    const bool plain = box->textFormat() == Qt::PlainText;
+    box->button(QMessageBox::Ok)->click();
+    return plain ? text : QStringLiteral("(as markup) ") + text;
+}
+
 
 } // namespace
 
@@ -145,10 +156,7 @@ QString TestMainWindow::openThrough(const QString &path)
                                                          QStringLiteral("All Files (*)")}));
             typeAndAccept(dialog, path);
         })
-        .then<QMessageBox>([&boxText](QMessageBox *box) {
-            boxText = box->windowTitle() + QLatin1Char('|') + box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        .then<QMessageBox>([&boxText](QMessageBox *box) { boxText = readFailureBox(box); });
     action(QStringLiteral("Open Saved Scan…"))->trigger();
     return boxText;
 }
@@ -505,10 +513,7 @@ void TestMainWindow::exportFailedParentIsAFile()
     QString box;
     ModalScript script;
     script.then<QFileDialog>([parent](QFileDialog *dialog) { typeAndAccept(dialog, parent + QStringLiteral("/report.md")); })
-        .then<QMessageBox>([&box](QMessageBox *message) {
-            box = message->windowTitle() + QLatin1Char('|') + message->text();
-            message->button(QMessageBox::Ok)->click();
-        });
+        .then<QMessageBox>([&box](QMessageBox *message) { box = readFailureBox(message); });
     action(QStringLiteral("Export Markdown Report…"))->trigger();
     QVERIFY2(box.startsWith(QStringLiteral("Export Failed|")), qPrintable(box));
     QVERIFY(box.size() > QStringLiteral("Export Failed|").size());
@@ -541,10 +546,7 @@ void TestMainWindow::exportFailedOnAFullDisk()
     script.then<QFileDialog>([target](QFileDialog *dialog) { typeAndAccept(dialog, target); })
         // The dialog asks before replacing the earlier report.
         .then<QMessageBox>([](QMessageBox *replace) { replace->button(QMessageBox::Yes)->click(); })
-        .then<QMessageBox>([&box](QMessageBox *message) {
-            box = message->windowTitle() + QLatin1Char('|') + message->text();
-            message->button(QMessageBox::Ok)->click();
-        });
+        .then<QMessageBox>([&box](QMessageBox *message) { box = readFailureBox(message); });
     action(QStringLiteral("Export Markdown Report…"))->trigger();
     QVERIFY2(box.startsWith(QStringLiteral("Export Failed|")), qPrintable(box));
     QCOMPARE(qv::test::readFile(target), QByteArray(100, 'e'));

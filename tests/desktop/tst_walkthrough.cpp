@@ -73,6 +73,26 @@ void dropFolder(QWidget *card, const QString &folder)
     QApplication::sendEvent(card, &drop);
 }
 
+/// Runs the bash script at `script` with a bare environment inside `root`.
+/// Where a private mount namespace may be made, everything but `root` is
+/// read-only to the script, so that it can change nothing else.
+qv::test::ProcessResult runSandboxed(const QString &script, const QString &root)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), root);
+    const auto confined = [&root](const QStringList &command) {
+        return QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                           QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro / && exec \"$@\""),
+                           root}
+            + command;
+    };
+    if (qv::test::runProcess(QStringLiteral("unshare"), confined({QStringLiteral("true")}), {}, root, env).exitCode != 0)
+        return qv::test::runProcess(QStringLiteral("bash"), {script}, {}, root, env);
+    return qv::test::runProcess(QStringLiteral("unshare"), confined({QStringLiteral("bash"), script}), {}, root, env);
+}
+
 QUuid rowId(const QListWidgetItem *item)
 {
     return QUuid::fromString(item->data(Qt::UserRole).toString());
@@ -170,6 +190,7 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
     const QHash<QUuid, int> planned = controller->plannedActions();
     QCOMPARE(planned.size(), 1);
     const QByteArray exported = qv::test::readFile(scriptPath);
+    const QString report = controller->markdownReport();
 
     // Save with Ctrl+S; the dialog adds the session suffix.
     const QString sessionPath = m_dir.filePath(QStringLiteral("out/first look"));
@@ -200,10 +221,13 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
     QCOMPARE(controller->plannedActions(), planned);
     QCOMPARE(window->findChild<QStackedWidget *>(QStringLiteral("pages"))->currentIndex(),
              int(MainWindow::DashboardPage));
-    const auto header = [](QString text) {
-        return text.remove(QRegularExpression(QStringLiteral("# Generated on: [^\n]*\n")));
+    // The same script and report, but for the time they were made.
+    const auto undated = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("(# Generated on: |- \\*\\*Date\\*\\*: )[^\n]*\n")));
     };
-    QCOMPARE(header(controller->actionScript(int(ScriptFormat::bashRsync))), header(QString::fromUtf8(exported)));
+    QCOMPARE(undated(controller->actionScript(int(ScriptFormat::bashRsync))), undated(QString::fromUtf8(exported)));
+    QCOMPARE(undated(controller->markdownReport()), undated(report));
+    QVERIFY(undated(report) != report);
 
     // The exported script, run on the folders, removes the staged copy and
     // nothing else.
@@ -215,11 +239,7 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
         return entry.key() == removed || entry.key().startsWith(removed + QLatin1Char('/'));
     });
     QVERIFY(expected.size() < snapshot(m_dir.path()).size());
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    env.insert(QStringLiteral("HOME"), m_dir.path());
-    const qv::test::ProcessResult result =
-        qv::test::runProcess(QStringLiteral("bash"), {scriptPath}, {}, m_dir.path(), env);
+    const qv::test::ProcessResult result = runSandboxed(scriptPath, m_dir.path());
     QVERIFY2(result.exitCode == 0 && !result.crashed, result.err.constData());
     QCOMPARE(snapshot(m_dir.path()), expected);
     QVERIFY(QFileInfo(match.folderA.path).isDir());
@@ -280,13 +300,35 @@ void TestWalkthrough::stageTheDuplicate(MainWindow *window, const QString &scrip
     auto *queue = studio->findChild<QListWidget *>();
     QVERIFY(queue);
 
+    const auto rowOf = [queue](const QString &pair) {
+        for (int i = 0; i < queue->count(); ++i) {
+            if (queue->item(i)->text().startsWith(pair + QLatin1Char('\n')))
+                return i;
+        }
+        return -1;
+    };
+    const auto summary = [studio] {
+        for (QLabel *label : studio->findChildren<QLabel *>()) {
+            if (label->text().startsWith(QStringLiteral("Staged:")) || label->text().startsWith(QStringLiteral("No actions")))
+                return label->text();
+        }
+        return QString();
+    };
+
+    // A decision on the diverged Music, taken back.
+    const int music = rowOf(QStringLiteral("Music ⟷ Music"));
+    QVERIFY(music >= 0);
+    clickRow(queue, music);
+    QVERIFY(qv::test::clickButton(studio, QStringLiteral("Keep B, Delete A")));
+    QVERIFY(queue->item(music)->text().endsWith(QStringLiteral("  ✓ Delete A")));
+    QVERIFY(summary().startsWith(QStringLiteral("Staged: 1 deletion(s), 0 sync(s)")));
+    QVERIFY(qv::test::clickButton(studio, QStringLiteral("No Action")));
+    QVERIFY(!queue->item(music)->text().contains(QStringLiteral("✓")));
+    QVERIFY(summary().startsWith(QStringLiteral("No actions staged yet")));
+    QVERIFY(controller->plannedActions().isEmpty());
+
     // The cross-volume exact copy of Photos: keep A, delete B.
-    int row = -1;
-    for (int i = 0; i < queue->count(); ++i) {
-        const QString text = queue->item(i)->text();
-        if (text.startsWith(QStringLiteral("Photos ⟷ Photos-from-laptop\n")))
-            row = i;
-    }
+    const int row = rowOf(QStringLiteral("Photos ⟷ Photos-from-laptop"));
     QVERIFY(row >= 0);
     clickRow(queue, row);
     m_staged = rowId(queue->item(row));
@@ -294,6 +336,7 @@ void TestWalkthrough::stageTheDuplicate(MainWindow *window, const QString &scrip
     QVERIFY(qv::test::clickButton(studio, QStringLiteral("Keep A, Delete B")));
     QCOMPARE(controller->plannedAction(m_staged), int(PlannedAction::keepADeleteB));
     QVERIFY(queue->item(row)->text().endsWith(QStringLiteral("  ✓ Delete B")));
+    QVERIFY(summary().startsWith(QStringLiteral("Staged: 1 deletion(s), 0 sync(s)")));
 
     // The action plan: the bash script, exported executable.
     QString shown;
@@ -307,6 +350,10 @@ void TestWalkthrough::stageTheDuplicate(MainWindow *window, const QString &scrip
             shown = plan->findChild<QPlainTextEdit *>()->toPlainText();
             QVERIFY(shown.startsWith(QStringLiteral("#!/usr/bin/env bash\n")));
             QVERIFY(shown.contains(QStringLiteral("# Staged Deletions: 1\n")));
+            bool counted = false;
+            for (QLabel *label : plan->findChildren<QLabel *>())
+                counted |= label->text().startsWith(QStringLiteral("0 sync operation(s) · 1 deletion(s) · "));
+            QVERIFY(counted);
             QVERIFY(qv::test::clickButton(plan, QStringLiteral("Export Script…")));
             QVERIFY(qv::test::clickButton(plan, QStringLiteral("Done")));
         })

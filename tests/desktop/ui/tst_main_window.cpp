@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <QToolBar>
 
@@ -594,6 +595,10 @@ void TestMainWindow::aboutBox()
                               .arg(profile.logicalThreads)
                               .arg(profile.performanceCores)));
     QVERIFY(text.contains(QStringLiteral("UI Integration: %1</p>").arg(profile.uiIntegration.toHtmlEscaped())));
+    // Shown, the inserted values read as they are (this one holds a "&").
+    QTextDocument shown;
+    shown.setHtml(text.section(QLatin1Char('|'), 1));
+    QVERIFY(shown.toPlainText().contains(QStringLiteral("UI Integration: ") + profile.uiIntegration));
 }
 
 void TestMainWindow::paletteChangeRestyles()

@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -300,16 +301,31 @@ QWidget *ResultsDashboard::buildEmptyState()
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     title->setFont(hig::boldFont(2));
     layout->addWidget(title);
-    auto *hint = new QLabel(QStringLiteral("Try lowering the minimum file count or similarity threshold in "
-                                           "Settings if you expect smaller matches."),
-                            page);
-    hint->setTextFormat(Qt::PlainText);
-    hint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
-    layout->addWidget(hint);
+    m_emptyHint = new QLabel(QStringLiteral("Try lowering the minimum file count or similarity threshold in "
+                                            "Settings if you expect smaller matches."),
+                             page);
+    m_emptyHint->setTextFormat(Qt::PlainText);
+    m_emptyHint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_emptyHint->setWordWrap(true);
+    restyleEmptyHint();
+    layout->addWidget(m_emptyHint);
     layout->addStretch();
     return page;
+}
+
+void ResultsDashboard::restyleEmptyHint()
+{
+    // Compared first: setting a style sheet sends a palette change itself.
+    const QString sheet = QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb));
+    if (m_emptyHint->styleSheet() != sheet)
+        m_emptyHint->setStyleSheet(sheet);
+}
+
+void ResultsDashboard::changeEvent(QEvent *event)
+{
+    if (m_emptyHint && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+        restyleEmptyHint();
+    QWidget::changeEvent(event);
 }
 
 QWidget *ResultsDashboard::splitterPage(QWidget *left, int leftWidth, int rightWidth)

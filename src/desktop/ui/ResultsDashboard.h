@@ -4,6 +4,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -39,7 +40,11 @@ public slots:
     void refreshSummaryAndFilters();
     void syncLayoutMode();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void restyleEmptyHint();
     QWidget *buildCardRow();
     QWidget *buildControlBar();
     QWidget *buildEmptyState();
@@ -73,6 +78,7 @@ private:
     QButtonGroup *m_segmentGroup = nullptr;
     QButtonGroup *m_pillGroup = nullptr;
     QStackedWidget *m_viewStack = nullptr;
+    QLabel *m_emptyHint = nullptr;
     DualTreeWidget *m_dualTreeView = nullptr;
     DecisionStudioWidget *m_decisionStudioView = nullptr;
     LinkedTreeWidget *m_linkedTreeView = nullptr;

@@ -2,6 +2,7 @@
 
 #include "desktop/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,8 +28,6 @@ StatCard::StatCard(const QString &title, int symbol, const QColor &tint, QWidget
     m_titleLabel = new QLabel(title, this);
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setFont(hig::smallFont());
-    const QString secondary = hig::secondaryLabelColor().name(QColor::HexArgb);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(secondary));
     header->addWidget(m_iconLabel);
     header->addWidget(m_titleLabel, 1);
     layout->addLayout(header);
@@ -41,7 +40,6 @@ StatCard::StatCard(const QString &title, int symbol, const QColor &tint, QWidget
     m_detailLabel = new QLabel(this);
     m_detailLabel->setTextFormat(Qt::PlainText);
     m_detailLabel->setFont(hig::smallFont());
-    m_detailLabel->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
     // Hidden, it keeps its room, so that a card without a detail line
     // stands as tall as its neighbours.
     QSizePolicy policy = m_detailLabel->sizePolicy();
@@ -99,19 +97,44 @@ void StatCard::mousePressEvent(QMouseEvent *event)
     QFrame::mousePressEvent(event);
 }
 
+void StatCard::changeEvent(QEvent *event)
+{
+    // The card's colours come from the palette: a switch between light and
+    // dark paints it anew.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        restyle();
+    QFrame::changeEvent(event);
+}
+
+namespace {
+
+/// Sets a style sheet only when it changes: setting one re-polishes the
+/// widget, which sends a palette change of its own.
+void setSheet(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+} // namespace
+
 void StatCard::restyle()
 {
+    const QString secondary = hig::secondaryLabelColor().name(QColor::HexArgb);
+    setSheet(m_titleLabel, QStringLiteral("color: %1; font-weight: 600;").arg(secondary));
+    setSheet(m_detailLabel, QStringLiteral("color: %1;").arg(secondary));
+
     // The type selector reaches the card alone: its children are plain labels.
     const QString background = hig::cardBackground().name();
     const QString tint = m_tint.name();
     if (m_selected) {
-        setStyleSheet(QStringLiteral("qv--ui--StatCard { background-color: %1; border: 2px solid %2;"
+        setSheet(this, QStringLiteral("qv--ui--StatCard { background-color: %1; border: 2px solid %2;"
                                      " border-radius: 10px; }")
                           .arg(background, tint));
         return;
     }
     const QColor hairline = hig::hairline();
-    setStyleSheet(QStringLiteral("qv--ui--StatCard { background-color: %1;"
+    setSheet(this, QStringLiteral("qv--ui--StatCard { background-color: %1;"
                                  " border: 1px solid rgba(%2,%3,%4,%5); border-radius: 10px; }"
                                  " qv--ui--StatCard:hover { border: 1px solid %6; }")
                       .arg(background)

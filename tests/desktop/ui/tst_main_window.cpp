@@ -1,5 +1,7 @@
 #include "desktop/AnalyzerController.h"
+#include "desktop/Theme.h"
 #include "desktop/ui/MainWindow.h"
+#include "desktop/ui/StatCard.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/platform/Platform.h"
 #include "results/AnalysisSession.h"
@@ -610,6 +612,11 @@ void TestMainWindow::paletteChangeRestyles()
     dark.setColor(QPalette::WindowText, QColor(235, 235, 240));
     QApplication::setPalette(dark);
     QTRY_VERIFY(qApp->styleSheet().contains(QStringLiteral("rgba(255,255,255,28)")));
+    // The summary cards take the dark card colour too.
+    const QList<StatCard *> cards = m_window->findChildren<StatCard *>();
+    QVERIFY(!cards.isEmpty());
+    for (StatCard *card : cards)
+        QVERIFY2(card->styleSheet().contains(hig::cardBackground().name()), qPrintable(card->styleSheet()));
     QApplication::setPalette(light);
     QTRY_VERIFY(qApp->styleSheet().contains(QStringLiteral("rgba(0,0,0,24)")));
 }

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -253,7 +254,10 @@ QPushButton *DecisionStudioWidget::makeFilterPill(const QString &text, QueueFilt
     pill->setFont(hig::smallFont());
     followCheckedWeight(pill);
     m_pillGroup->addButton(pill, static_cast<int>(filter));
-    connect(pill, &QPushButton::clicked, this, [this, filter] {
+    // On toggled, not clicked: assistive tools check a pill without clicking it.
+    connect(pill, &QPushButton::toggled, this, [this, filter](bool checked) {
+        if (!checked)
+            return;
         m_queueFilter = static_cast<int>(filter);
         rebuildQueue();
     });
@@ -268,7 +272,12 @@ QPushButton *DecisionStudioWidget::makeDecisionSegment(const QString &text, int 
     segment->setCheckable(true);
     segment->setProperty("higSegment", true);
     followCheckedWeight(segment);
-    connect(segment, &QPushButton::clicked, this, [this, action] {
+    // On toggled, not clicked, so that assistive tools, which toggle a
+    // segment without clicking it, stage decisions too; toggles made here to
+    // show what is staged are no decisions.
+    connect(segment, &QPushButton::toggled, this, [this, action] {
+        if (m_showingStaged)
+            return;
         const std::optional<FolderMatch> match = m_controller->selectedMatch();
         if (!match)
             return;
@@ -282,6 +291,7 @@ QPushButton *DecisionStudioWidget::makeDecisionSegment(const QString &text, int 
 
 void DecisionStudioWidget::checkStagedSegment(int action)
 {
+    const QScopedValueRollback<bool> showing(m_showingStaged, true);
     for (int i = 0; i < m_segments.size(); ++i)
         m_segments.at(i)->setChecked(i == action);
 }

@@ -51,6 +51,8 @@ private:
 
     AnalyzerController *m_controller;
     int m_queueFilter = static_cast<int>(QueueFilter::all);
+    /// True while the segments are set to show the staged action.
+    bool m_showingStaged = false;
     QLabel *m_summaryLabel = nullptr;
     QPushButton *m_reviewButton = nullptr;
     QLineEdit *m_filterField = nullptr;

@@ -104,8 +104,15 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
     sourceRow->addWidget(m_runButton);
     outer->addLayout(sourceRow);
 
-    connect(m_compareSegment, &QPushButton::clicked, this, [this] { m_controller->setMode(0); });
-    connect(m_singleSegment, &QPushButton::clicked, this, [this] { m_controller->setMode(kSingleVolume); });
+    // On toggled, not clicked: assistive tools check a segment without clicking it.
+    connect(m_compareSegment, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked)
+            m_controller->setMode(0);
+    });
+    connect(m_singleSegment, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked)
+            m_controller->setMode(kSingleVolume);
+    });
     connect(m_intraCheck, &QCheckBox::toggled, m_controller,
             &AnalyzerController::setIncludeIntraVolumeDuplicates);
     connect(m_cardA, &FolderDropCard::browseRequested, this, &FolderSelectorBar::browseA);

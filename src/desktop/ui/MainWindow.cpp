@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -139,6 +140,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_controller(new 
     connect(m_controller, &AnalyzerController::inputsChanged, this, &MainWindow::syncState);
     connect(m_controller, &AnalyzerController::resultsChanged, this, &MainWindow::syncState);
 
+    // The clear buttons Qt puts into text fields carry no name of their own.
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        for (QToolButton *clear : edit->findChildren<QToolButton *>()) {
+            if (clear->accessibleName().isEmpty())
+                clear->setAccessibleName(QStringLiteral("Clear %1").arg(edit->accessibleName()).trimmed());
+        }
+    }
+
     platform::applyDarkTitleBar(this);
     syncState();
 }
@@ -202,10 +211,12 @@ void MainWindow::buildMenusAndToolbar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
     toolbar->addAction(m_settingsAction);
-    // The button that appears when the window is too narrow for every item
-    // shows only an arrow.
+    // The buttons that appear when the window is too narrow for every item
+    // show only an arrow.
     if (auto *more = toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(QStringLiteral("More Toolbar Items"));
+    if (auto *more = menuBar()->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More Menus"));
 }
 
 QAction *MainWindow::addViewAction(QMenu *menu, const QString &title, int layoutMode, int digit)

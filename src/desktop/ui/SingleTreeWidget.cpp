@@ -68,8 +68,15 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     setupFolderTreeColumns(m_view);
     layout->addWidget(m_view, 1);
 
-    connect(m_sourceAButton, &QPushButton::clicked, this, [this] { m_controller->setActiveTreeSide(0); });
-    connect(m_sourceBButton, &QPushButton::clicked, this, [this] { m_controller->setActiveTreeSide(1); });
+    // On toggled, not clicked: assistive tools check a segment without clicking it.
+    connect(m_sourceAButton, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked)
+            m_controller->setActiveTreeSide(0);
+    });
+    connect(m_sourceBButton, &QPushButton::toggled, this, [this](bool checked) {
+        if (checked)
+            m_controller->setActiveTreeSide(1);
+    });
     connect(m_showUniqueCheckBox, &QCheckBox::toggled, m_controller, &AnalyzerController::setShowUniqueFolders);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         if (std::shared_ptr<HierarchyTreeNode> node = m_model->nodeAt(current))

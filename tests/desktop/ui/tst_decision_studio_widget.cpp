@@ -263,6 +263,14 @@ void TestDecisionStudioWidget::decisionSegments()
     QVERIFY(!test::rowFor(queue(), work->id)->text().contains(QChar(0x2713)));
     QCOMPARE(summary()->text(), QStringLiteral("No actions staged yet \u2014 select a match below to decide"));
     QVERIFY(!button(m_studio, QStringLiteral("Review && Export Plan\u2026"))->isEnabled());
+
+    // Assistive tools toggle a segment or pill without clicking it.
+    button(m_studio, QStringLiteral("Update A from B"))->toggle();
+    QCOMPARE(m_controller->plannedAction(work->id), int(PlannedAction::syncBtoA));
+    QVERIFY(button(m_studio, QStringLiteral("Update A from B"))->isChecked());
+    QVERIFY(!button(m_studio, QStringLiteral("No Action"))->isChecked());
+    button(m_studio, QStringLiteral("Staged"))->toggle();
+    QCOMPARE(rowNames(queue()).size(), 1);
 }
 
 void TestDecisionStudioWidget::autoStageButtons()

@@ -241,6 +241,11 @@ private slots:
         QCOMPARE(shownPath(bar.cardB()), m_b);
         QTest::mouseClick(buttonWithText(bar, QStringLiteral("Compare Two Volumes")), Qt::LeftButton);
         QCOMPARE(controller.mode(), 0);
+        // Assistive tools toggle a segment without clicking it.
+        buttonWithText(bar, QStringLiteral("Analyze Single Volume"))->toggle();
+        QCOMPARE(controller.mode(), 1);
+        buttonWithText(bar, QStringLiteral("Compare Two Volumes"))->toggle();
+        QCOMPARE(controller.mode(), 0);
 
         auto *check = bar.findChild<QCheckBox *>();
         QSignalSpy inputs(&controller, &AnalyzerController::inputsChanged);

@@ -6,6 +6,7 @@
 #include "engine/platform/Platform.h"
 #include "results/AnalysisSession.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -95,6 +96,7 @@ private slots:
     void aboutBox();
     void paletteChangeRestyles();
     void closingDuringAScanEndsPromptly();
+    void everyButtonHasAName();
 
 private:
     QAction *action(const QString &text) const;
@@ -637,6 +639,23 @@ void TestMainWindow::closingDuringAScanEndsPromptly()
     m_window = nullptr;
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
     QCoreApplication::processEvents();
+}
+
+void TestMainWindow::everyButtonHasAName()
+{
+    // What a screen reader announces: the accessible name, else the text.
+    QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
+    QStringList nameless;
+    for (QAbstractButton *button : m_window->findChildren<QAbstractButton *>()) {
+        // A table's corner button stays hidden with the table's row numbers.
+        if (button->isHidden() && qobject_cast<QAbstractItemView *>(button->parentWidget()))
+            continue;
+        if (button->accessibleName().isEmpty() && button->text().isEmpty())
+            nameless << QStringLiteral("%1 (%2) in %3")
+                            .arg(QLatin1String(button->metaObject()->className()), button->objectName(),
+                                 QLatin1String(button->parent()->metaObject()->className()));
+    }
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestMainWindow)

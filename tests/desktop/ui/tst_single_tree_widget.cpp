@@ -123,9 +123,19 @@ void TestSingleTreeWidget::choosingARowSelectsItsFolder()
 {
     AnalyzerController controller;
     controller.applySession(m_pair.session());
-    controller.setActiveTreeSide(1);
     SingleTreeWidget widget(&controller);
     show(widget);
+    // Assistive tools toggle a segment without clicking it.
+    const auto side = [&widget](const QString &text) {
+        for (QPushButton *button : widget.findChildren<QPushButton *>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QVERIFY(side(QStringLiteral("Source B")));
+    side(QStringLiteral("Source B"))->toggle();
+    QCOMPARE(controller.activeTreeSide(), 1);
     const QModelIndex docs = indexOf(widget, QStringLiteral("Docs"));
     QVERIFY(docs.isValid());
     QSignalSpy selections(&controller, &AnalyzerController::selectionChanged);

@@ -1,111 +1,284 @@
 #include "SyntheticFolders.h"
 
+#include "desktop/AnalyzerController.h"
+#include "desktop/ui/MainWindow.h"
+#include "engine/ComparisonEngine.h"
 #include "results/AnalysisSession.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
+#include <malloc.h>
+
+#include <memory>
 
 namespace {
 
-// About one million files over both sides, with a few hundred matches that
-// carry their capped samples, as an analysis of two large drives would.
-const qv::AnalysisSession &bigSession()
+/// What the large session holds, counted once when it is made.
+struct Contents {
+    double folders = 0;
+    double files = 0;
+    double matches = 0;
+    double staged = 0;
+};
+Contents contents;
+
+// An analysis of two drives of 300 thousand folders each, with the matches
+// that the real comparison finds between them and inside each, and a
+// decision staged on every tenth match, as the desktop program would save it.
+qv::AnalysisSession makeLargeSession()
 {
-    static const qv::AnalysisSession session = [] {
-        qv::bench::SyntheticPair pair = qv::bench::makeSyntheticPair(100000, 5);
-        qv::AnalysisSession s;
-        s.folderAPath = pair.a.first().path;
-        s.folderBPath = pair.b.first().path;
-        qv::ScanSummary summary;
-        summary.foldersScannedA = int(pair.a.size());
-        summary.foldersScannedB = int(pair.b.size());
-        summary.filesScannedA = int(pair.filesA);
-        summary.filesScannedB = int(pair.filesB);
-        s.summary = summary;
-        for (qsizetype i = 1; i < pair.a.size() && s.matches.size() < 400; i += 97) {
-            qv::FolderMatch m;
-            m.folderA = pair.a[i];
-            m.folderB = pair.b[i % pair.b.size()];
-            m.category = qv::MatchCategory::diverged;
-            m.similarityScore = 0.75;
-            for (const qv::FileItem &f : m.folderA.descendantFiles) {
-                if (m.identicalFiles.size() >= 30)
-                    break;
-                m.identicalFiles.append({f.relativePath, f, f, qv::FileStatus::identical});
-                m.filesOnlyInA.append(f);
-            }
-            m.commonFilesCount = int(m.identicalFiles.size());
-            s.matches.append(m);
-        }
-        s.scannedNodesA = std::move(pair.a);
-        s.scannedNodesB = std::move(pair.b);
-        return s;
-    }();
+    qv::bench::SyntheticPair pair = qv::bench::makeSyntheticPair(300000, 1);
+    const qv::ComparisonResult result =
+        qv::ComparisonEngine(qv::AnalyzerSettings()).compare(pair.a, pair.b, true, 0.0, {}, nullptr);
+    qv::AnalysisSession s;
+    s.folderAPath = pair.a.first().path;
+    s.folderBPath = pair.b.first().path;
+    s.summary = result.summary;
+    s.summary->foldersScannedA = int(pair.a.size());
+    s.summary->foldersScannedB = int(pair.b.size());
+    s.summary->filesScannedA = int(pair.filesA);
+    s.summary->filesScannedB = int(pair.filesB);
+    s.matches = result.matches;
+    for (qsizetype i = 0; i < s.matches.size(); i += 10)
+        s.plannedActions.insert(s.matches.at(i).id, qv::PlannedAction::keepADeleteB);
+    s.scannedNodesA = std::move(pair.a);
+    s.scannedNodesB = std::move(pair.b);
+    contents = {double(s.scannedNodesA.size() + s.scannedNodesB.size()), double(pair.filesA + pair.filesB),
+                double(s.matches.size()), double(s.plannedActions.size())};
+    return s;
+}
+
+const qv::AnalysisSession &largeSession()
+{
+    static const qv::AnalysisSession session = makeLargeSession();
     return session;
 }
 
-qint64 filesOf(const qv::AnalysisSession &s)
+/// The session file, written once per process by a session that is gone
+/// again before any Open is measured.
+const QString &sessionFile()
 {
-    qint64 n = 0;
-    for (const auto *nodes : {&s.scannedNodesA, &s.scannedNodesB})
-        for (const qv::FolderNode &node : *nodes)
-            n += node.descendantFiles.size();
-    return n;
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-void BM_SessionSave(benchmark::State &state)
-{
-    const qv::AnalysisSession &session = bigSession();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big.quorvelscan"));
-    for (auto _ : state) {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("large.quorvelscan"));
         QString error;
-        if (!session.saveToFile(path, &error))
-            state.SkipWithError(qPrintable(error));
-    }
-    state.counters["files"] = double(filesOf(session));
-    state.counters["file MB"] = double(QFile(path).size()) / 1e6;
-    state.counters["peak RSS MB"] = double(peakRssKb()) / 1024;
+        if (!makeLargeSession().saveToFile(p, &error))
+            qFatal("cannot write the session: %s", qPrintable(error));
+        return p;
+    }();
+    return path;
 }
 
-void BM_SessionLoad(benchmark::State &state)
+double statusMb(const char *field)
 {
-    const qv::AnalysisSession &session = bigSession();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big.quorvelscan"));
-    QString error;
-    if (!session.saveToFile(path, &error)) {
-        state.SkipWithError(qPrintable(error));
-        return;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
     }
-    qint64 loadedFiles = 0;
+    return 0;
+}
+
+/// The resident memory of one benchmark: what the process held when it
+/// started ("base") and its highest mark while it ran ("peak"). The kernel's
+/// high-water mark is reset at the start, so earlier benchmarks of the same
+/// process do not count.
+class ResidentMemory
+{
+public:
+    ResidentMemory()
+    {
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        m_base = statusMb("VmRSS:");
+    }
+
+    void report(benchmark::State &state) const
+    {
+        state.counters["folders"] = contents.folders;
+        state.counters["files"] = contents.files;
+        state.counters["matches"] = contents.matches;
+        state.counters["staged"] = contents.staged;
+        state.counters["file MB"] = double(QFile(sessionFile()).size()) / 1e6;
+        state.counters["base RSS MB"] = m_base;
+        // Without the reset, the peak of the whole process so far.
+        state.counters[m_reset ? "peak RSS MB" : "process peak RSS MB"] = statusMb("VmHWM:");
+    }
+
+private:
+    double m_base = 0;
+    bool m_reset = false;
+};
+
+/// The session's bytes, read once.
+const QByteArray &sessionBytes()
+{
+    static const QByteArray bytes = [] {
+        QFile file(sessionFile());
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the session");
+        return file.readAll();
+    }();
+    return bytes;
+}
+
+// Open as the main window does it, in its order: read the file into a
+// session, then hand it to the controller, which rebuilds both hierarchy
+// trees. Each round opens into a fresh controller.
+void BM_Open(benchmark::State &state)
+{
+    const QString &path = sessionFile();
+    const ResidentMemory memory;
     for (auto _ : state) {
-        auto loaded = qv::AnalysisSession::loadFromFile(path, &error);
+        state.PauseTiming();
+        auto controller = std::make_unique<qv::AnalyzerController>(nullptr);
+        state.ResumeTiming();
+        QString error;
+        std::optional<qv::AnalysisSession> loaded = qv::AnalysisSession::loadFromFile(path, &error);
         if (!loaded) {
             state.SkipWithError(qPrintable(error));
             break;
         }
-        loadedFiles = filesOf(*loaded);
+        controller->applySession(*loaded);
+        state.PauseTiming();
+        loaded.reset();
+        controller.reset();
+        state.ResumeTiming();
     }
-    state.counters["files"] = double(loadedFiles);
-    state.counters["peak RSS MB"] = double(peakRssKb()) / 1024;
+    memory.report(state);
 }
 
-BENCHMARK(BM_SessionSave)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SessionLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The same into the whole main window: every view of the dashboard rebuilds
+// itself from the new results as well.
+void BM_OpenInWindow(benchmark::State &state)
+{
+    const QString &path = sessionFile();
+    const ResidentMemory memory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<qv::ui::MainWindow>();
+        state.ResumeTiming();
+        QString error;
+        std::optional<qv::AnalysisSession> loaded = qv::AnalysisSession::loadFromFile(path, &error);
+        if (!loaded) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        window->controller()->applySession(*loaded);
+        state.PauseTiming();
+        loaded.reset();
+        window.reset();
+        state.ResumeTiming();
+    }
+    memory.report(state);
+}
+
+// The steps of Open, one by one: the file's bytes, the JSON document, the
+// session made from it (the document included), and the controller taking it.
+void BM_OpenReadFile(benchmark::State &state)
+{
+    const QString &path = sessionFile();
+    const ResidentMemory memory;
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open the session");
+        benchmark::DoNotOptimize(file.readAll());
+    }
+    memory.report(state);
+}
+
+void BM_OpenParseJson(benchmark::State &state)
+{
+    const QByteArray &bytes = sessionBytes();
+    const ResidentMemory memory;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
+    memory.report(state);
+}
+
+void BM_OpenSessionFromJson(benchmark::State &state)
+{
+    const QByteArray &bytes = sessionBytes();
+    const ResidentMemory memory;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qv::AnalysisSession::fromJson(bytes));
+    memory.report(state);
+}
+
+void BM_OpenApply(benchmark::State &state)
+{
+    const qv::AnalysisSession &session = largeSession();
+    const ResidentMemory memory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto controller = std::make_unique<qv::AnalyzerController>(nullptr);
+        state.ResumeTiming();
+        controller->applySession(session);
+        state.PauseTiming();
+        controller.reset();
+        state.ResumeTiming();
+    }
+    memory.report(state);
+}
+
+// Save as the main window does it: the controller's snapshot, then the
+// atomic write of its JSON; and the JSON alone.
+void BM_Save(benchmark::State &state)
+{
+    qv::AnalyzerController controller(nullptr);
+    controller.applySession(largeSession());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.quorvelscan"));
+    const ResidentMemory memory;
+    for (auto _ : state) {
+        QString error;
+        if (!controller.sessionSnapshot().saveToFile(path, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    memory.report(state);
+}
+
+void BM_SaveToJson(benchmark::State &state)
+{
+    const qv::AnalysisSession &session = largeSession();
+    const ResidentMemory memory;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session.toJson());
+    memory.report(state);
+}
+
+// The Open steps run first, before the session of the Save steps is held
+// in memory.
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenReadFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenParseJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenSessionFromJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenApply)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveToJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The window needs a GUI application; nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

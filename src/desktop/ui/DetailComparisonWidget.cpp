@@ -255,6 +255,10 @@ QWidget *DetailComparisonWidget::makePairPage()
     m_onlyInATable->setObjectName(QStringLiteral("onlyInATable"));
     m_modifiedTable->setObjectName(QStringLiteral("modifiedTable"));
     m_identicalTable->setObjectName(QStringLiteral("identicalTable"));
+    m_onlyInBTable->setAccessibleName(QStringLiteral("Files only in B"));
+    m_onlyInATable->setAccessibleName(QStringLiteral("Files only in A"));
+    m_modifiedTable->setAccessibleName(QStringLiteral("Modified files"));
+    m_identicalTable->setAccessibleName(QStringLiteral("Identical files"));
     m_tabs->addTab(m_onlyInBTable, QStringLiteral("Only in B"));
     m_tabs->addTab(m_onlyInATable, QStringLiteral("Only in A"));
     m_tabs->addTab(m_modifiedTable, QStringLiteral("Modified"));

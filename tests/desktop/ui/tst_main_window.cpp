@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -96,7 +97,7 @@ private slots:
     void aboutBox();
     void paletteChangeRestyles();
     void closingDuringAScanEndsPromptly();
-    void everyButtonHasAName();
+    void everyControlHasAName();
 
 private:
     QAction *action(const QString &text) const;
@@ -641,19 +642,31 @@ void TestMainWindow::closingDuringAScanEndsPromptly()
     QCoreApplication::processEvents();
 }
 
-void TestMainWindow::everyButtonHasAName()
+void TestMainWindow::everyControlHasAName()
 {
     // What a screen reader announces: the accessible name, else the text.
     QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
     QStringList nameless;
+    const auto check = [&nameless](QWidget *control, const QString &text) {
+        if (control->accessibleName().isEmpty() && text.isEmpty())
+            nameless << QStringLiteral("%1 (%2) in %3")
+                            .arg(QLatin1String(control->metaObject()->className()), control->objectName(),
+                                 QLatin1String(control->parent()->metaObject()->className()));
+    };
     for (QAbstractButton *button : m_window->findChildren<QAbstractButton *>()) {
         // A table's corner button stays hidden with the table's row numbers.
-        if (button->isHidden() && qobject_cast<QAbstractItemView *>(button->parentWidget()))
-            continue;
-        if (button->accessibleName().isEmpty() && button->text().isEmpty())
-            nameless << QStringLiteral("%1 (%2) in %3")
-                            .arg(QLatin1String(button->metaObject()->className()), button->objectName(),
-                                 QLatin1String(button->parent()->metaObject()->className()));
+        if (!(button->isHidden() && qobject_cast<QAbstractItemView *>(button->parentWidget())))
+            check(button, button->text());
+    }
+    for (QAbstractItemView *view : m_window->findChildren<QAbstractItemView *>()) {
+        // Headers and a combo box's popup list are announced as part of
+        // their table or box.
+        if (!qobject_cast<QHeaderView *>(view) && !view->parent()->inherits("QComboBoxPrivateContainer"))
+            check(view, QString());
+    }
+    for (QLineEdit *edit : m_window->findChildren<QLineEdit *>()) {
+        if (!qobject_cast<QComboBox *>(edit->parent()))
+            check(edit, QString());
     }
     QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
 }

@@ -21,8 +21,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -55,32 +53,6 @@ void checkOnly(QButtonGroup *group, QAbstractButton *target)
     for (QAbstractButton *button : group->buttons())
         button->setChecked(false);
     group->setExclusive(true);
-}
-
-/// A checked segment or pill draws its text bold: it keeps the room for
-/// that from the start, so that neither its text nor its neighbours move.
-/// Measured as the button measures itself, with the bold font.
-void reserveBoldWidth(QPushButton *button)
-{
-    button->ensurePolished();
-    QFont bold = button->font();
-    bold.setWeight(QFont::Bold);
-    const QFontMetrics metrics(bold);
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.fontMetrics = metrics;
-    option.text = button->text();
-    option.icon = button->icon();
-    option.iconSize = button->iconSize();
-    QSize content(metrics.horizontalAdvance(option.text), metrics.height());
-    if (!option.icon.isNull()) {
-        content.rwidth() += option.iconSize.width() + 4;
-        content.setHeight(qMax(content.height(), option.iconSize.height()));
-    }
-    const QSize hint = button->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button);
-    // The label is drawn with a little more space around the icon than the
-    // size calculation grants; one average character covers it.
-    button->setMinimumWidth(qMax(hint.width() + metrics.averageCharWidth(), button->sizeHint().width()));
 }
 
 } // namespace
@@ -253,13 +225,10 @@ QWidget *ResultsDashboard::buildControlBar()
 QPushButton *ResultsDashboard::makeLayoutSegment(QWidget *bar, const QString &text, int glyph, int layoutMode,
                                                  const QString &objectName)
 {
-    auto *segment = new QPushButton(text, bar);
+    QPushButton *segment = hig::makeSegmentButton(text, bar);
     segment->setObjectName(objectName);
-    segment->setCheckable(true);
-    segment->setProperty("higSegment", true);
     segment->setIcon(hig::symbolIcon(glyph, hig::labelColor(), 14));
     segment->setIconSize(QSize(14, 14));
-    reserveBoldWidth(segment);
     m_segmentGroup->addButton(segment);
     // On toggled, not clicked: assistive tools check a button without clicking it.
     connect(segment, &QPushButton::toggled, this, [this, layoutMode](bool checked) {
@@ -272,12 +241,9 @@ QPushButton *ResultsDashboard::makeLayoutSegment(QWidget *bar, const QString &te
 QPushButton *ResultsDashboard::makeCategoryPill(QWidget *bar, const QString &text, int category,
                                                 const QString &objectName)
 {
-    auto *pill = new QPushButton(text, bar);
+    QPushButton *pill = hig::makePillButton(text, bar);
     pill->setObjectName(objectName);
-    pill->setCheckable(true);
-    pill->setProperty("higPill", true);
     pill->setFont(hig::smallFont());
-    reserveBoldWidth(pill);
     m_pillGroup->addButton(pill);
     connect(pill, &QPushButton::toggled, this, [this, category](bool checked) {
         if (checked)

@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -142,7 +144,15 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     leftLayout->addWidget(m_queueList, 1);
 
     // Right pane: verdict, decisions, the pair itself.
-    auto *right = new QWidget(splitter);
+    // It scrolls when the window is too low for the verdict, the decisions
+    // and the pair together, rather than squeeze the pair's rows over one
+    // another; its width stays the content's.
+    auto *rightScroll = new QScrollArea(splitter);
+    rightScroll->setObjectName(QStringLiteral("canvas"));
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *right = new QWidget(rightScroll);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(14, 12, 14, 10);
     rightLayout->setSpacing(10);
@@ -203,7 +213,10 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     rightLayout->addWidget(m_detailView, 1);
 
     splitter->addWidget(left);
-    splitter->addWidget(right);
+    rightScroll->setWidget(right);
+    rightScroll->setMinimumWidth(right->minimumSizeHint().width()
+                                 + rightScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    splitter->addWidget(rightScroll);
     splitter->setSizes({340, 740});
 
     connect(autoStageButton, &QPushButton::clicked, this, [this] { m_controller->stageAllExactDuplicates(true); });

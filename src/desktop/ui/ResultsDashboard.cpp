@@ -165,7 +165,7 @@ QWidget *ResultsDashboard::buildControlBar()
     for (QPushButton *segment : {m_dualTreeSegment, m_decisionStudioSegment, m_linkedTreeSegment,
                                  m_singleTreeSegment, m_matchListSegment})
         row1->addWidget(segment);
-    row1->addStretch();
+    row1->addStretch(1);
 
     m_searchField = new QLineEdit(bar);
     m_searchField->setObjectName(QStringLiteral("searchField"));
@@ -173,9 +173,13 @@ QWidget *ResultsDashboard::buildControlBar()
     m_searchField->setPlaceholderText(QStringLiteral("Search folders or paths…"));
     m_searchField->setAccessibleName(QStringLiteral("Search folders or paths"));
     m_searchField->setClearButtonEnabled(true);
-    m_searchField->setFixedWidth(230);
+    // 230 wide where there is room; in the narrowest window the segments'
+    // texts need some of it, and the field gives way down to 150 rather
+    // than slide under its neighbours.
+    m_searchField->setMinimumWidth(150);
+    m_searchField->setMaximumWidth(230);
     connect(m_searchField, &QLineEdit::textChanged, m_controller, &AnalyzerController::setSearchText);
-    row1->addWidget(m_searchField);
+    row1->addWidget(m_searchField, 1);
 
     m_sortCombo = new QComboBox(bar);
     m_sortCombo->setObjectName(QStringLiteral("sortCombo"));

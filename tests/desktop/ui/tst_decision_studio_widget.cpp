@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QSplitter>
 
 using namespace qv;
@@ -348,7 +349,8 @@ void TestDecisionStudioWidget::fitsTheSmallestWindow()
     QVERIFY(splitter);
     int cards = 0;
     for (QFrame *card : m_studio->findChildren<QFrame *>()) {
-        if (card->property("higCard").toBool() && card->parentWidget() == splitter->widget(1))
+        if (card->property("higCard").toBool()
+            && card->parentWidget() == qobject_cast<QScrollArea *>(splitter->widget(1))->widget())
             cards = std::max(cards, card->minimumSizeHint().width());
     }
     QVERIFY(cards > 0);

@@ -48,6 +48,8 @@ private slots:
     void singleVolumeHidesDriveControls();
     void emptyAnalysisShowsEmptyState();
     void focusSearchSelectsText();
+    void controlRowFitsTheWindow_data();
+    void controlRowFitsTheWindow();
 
 private:
     template <typename T>
@@ -400,6 +402,40 @@ void TestResultsDashboard::focusSearchSelectsText()
     m_dashboard->focusSearch();
     QTRY_VERIFY(search->hasFocus());
     QCOMPARE(search->selectedText(), QStringLiteral("Music"));
+}
+
+void TestResultsDashboard::controlRowFitsTheWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("searchWidth");
+    // The window's initial and smallest widths.
+    QTest::newRow("initial") << 1220 << 230;
+    QTest::newRow("smallest") << 960 << -1;
+}
+
+void TestResultsDashboard::controlRowFitsTheWindow()
+{
+    QFETCH(int, width);
+    QFETCH(int, searchWidth);
+    auto *search = child<QLineEdit>("searchField");
+    QList<QWidget *> row;
+    for (const char *name : {"dualTreeSegment", "decisionStudioSegment", "linkedTreeSegment", "singleTreeSegment",
+                             "matchListSegment"})
+        row << child<QPushButton>(name);
+    row << search << child<QComboBox>("sortCombo");
+    for (int layout = 0; layout < 5; ++layout) {
+        m_controller->setLayoutMode(layout);
+        m_dashboard->resize(width, 600);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dashboard->minimumSizeHint().width() <= width, true);
+        if (searchWidth > 0)
+            QCOMPARE(search->width(), searchWidth);
+        // Segments, search field and sort box side by side, none under another.
+        for (qsizetype i = 1; i < row.size(); ++i)
+            QVERIFY2(row.at(i - 1)->geometry().right() < row.at(i)->geometry().left(),
+                     qPrintable(QStringLiteral("layout %1: %2").arg(layout).arg(row.at(i)->objectName())));
+        QVERIFY(row.last()->geometry().right() < m_dashboard->width());
+    }
 }
 
 QTEST_MAIN(TestResultsDashboard)

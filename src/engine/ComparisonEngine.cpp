@@ -1,5 +1,7 @@
 #include "engine/ComparisonEngine.h"
 
+#include "engine/FileSample.h"
+#include "engine/FolderIdentities.h"
 #include "engine/platform/Platform.h"
 
 #include <QThreadPool>
@@ -37,13 +39,30 @@ struct CandidatePair {
 };
 
 using Folders = QList<const FolderNode *>;
-// Votes and offered pairs are keyed by the folders' places in the callers'
-// lists, which name a folder as surely as its id and cost no lookup.
+// Offered pairs are keyed by the folders' places in the callers' lists,
+// which name a folder as surely as its id and cost no lookup.
 using FolderPair = std::pair<const FolderNode *, const FolderNode *>;
+// Votes are keyed by the two folders' positions in their unmatched lists,
+// so that they can be read back in a fixed order.
+using VotedPair = quint64;
+
+VotedPair votedPair(int first, int second)
+{
+    return (quint64(quint32(first)) << 32) | quint32(second);
+}
 
 bool isCancelled(const std::atomic<bool> *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// The fixed order that breaks every tie: by path, then by the place below
+// the root (records that never had a path).
+int compareFolders(const FolderNode &x, const FolderNode &y)
+{
+    if (const int byPath = x.path.compare(y.path); byPath != 0)
+        return byPath;
+    return x.relativePathFromRoot.compare(y.relativePathFromRoot);
 }
 
 int depthOf(const QString &relativePath)
@@ -101,13 +120,18 @@ CandidatePair withFewerFilesFirst(const FolderNode *x, const FolderNode *y)
     return y->totalFilesCount < x->totalFilesCount ? CandidatePair{y, x} : CandidatePair{x, y};
 }
 
+// The keys of lowest rank, so that folders sharing most names share most
+// sampled keys, the same ones in every run.
 template<typename Visit>
 void forEachSampledKey(const FolderNode &folder, Visit &&visit)
 {
-    int taken = 0;
-    for (auto it = folder.descendantFiles.keyBegin();
-         it != folder.descendantFiles.keyEnd() && taken < kSampledKeysPerFolder; ++it, ++taken)
-        visit(*it);
+    if (folder.descendantFiles.size() <= kSampledKeysPerFolder) {
+        for (auto it = folder.descendantFiles.keyBegin(); it != folder.descendantFiles.keyEnd(); ++it)
+            visit(*it);
+        return;
+    }
+    for (const QString *key : lowestRankedKeys(folder.descendantFiles, kSampledKeysPerFolder))
+        visit(*key);
 }
 
 // Keys to the positions (in one folder list) that hold them, in the order
@@ -255,21 +279,36 @@ void offerCandidate(const CandidatePair &pair, QSet<FolderPair> &seen, QList<Can
 }
 
 // Accepts voted pairs whose shared keys are a large enough share of the
-// smaller folder. `orient` puts the folder with fewer files first.
-void selectVotedPairs(const QHash<FolderPair, int> &votes, double threshold, bool orient,
-                      QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
+// smaller folder, in the order of the positions (not of the hash), so the
+// caps keep the same pairs every run. `orient` puts the folder with fewer
+// files first.
+void selectVotedPairs(const QHash<VotedPair, int> &votes, const Folders &firsts, const Folders &seconds,
+                      double threshold, bool orient, QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
 {
-    for (auto it = votes.cbegin(); it != votes.cend(); ++it) {
+    std::vector<std::pair<VotedPair, int>> ordered;
+    ordered.reserve(size_t(votes.size()));
+    for (auto it = votes.cbegin(); it != votes.cend(); ++it)
+        ordered.emplace_back(it.key(), it.value());
+    std::sort(ordered.begin(), ordered.end());
+    for (const auto &[key, count] : ordered) {
         if (candidates.size() >= kMaxSimilarityCandidates)
             break;
-        const FolderNode *first = it.key().first;
-        const FolderNode *second = it.key().second;
+        const FolderNode *first = firsts.at(qsizetype(key >> 32));
+        const FolderNode *second = seconds.at(qsizetype(key & 0xffffffffu));
         const double smaller = double(std::min(first->totalFilesCount, second->totalFilesCount));
-        if (smaller <= 0 || double(it.value()) / smaller < threshold * kVoteShareFactor)
+        if (smaller <= 0 || double(count) / smaller < threshold * kVoteShareFactor)
             continue;
         offerCandidate(orient ? withFewerFilesFirst(first, second) : CandidatePair{first, second},
                        seen, candidates);
     }
+}
+
+// Ties broken by the two folders' paths.
+bool pairPathOrder(const CandidatePair &x, const CandidatePair &y)
+{
+    if (const int first = compareFolders(*x.first, *y.first); first != 0)
+        return first < 0;
+    return compareFolders(*x.second, *y.second) < 0;
 }
 
 bool exactPairOrder(const CandidatePair &x, const CandidatePair &y)
@@ -278,13 +317,18 @@ bool exactPairOrder(const CandidatePair &x, const CandidatePair &y)
     const int depthY = depthOf(y.first->relativePathFromRoot);
     if (depthX != depthY)
         return depthX < depthY;
-    return x.first->totalFilesCount > y.first->totalFilesCount;
+    if (x.first->totalFilesCount != y.first->totalFilesCount)
+        return x.first->totalFilesCount > y.first->totalFilesCount;
+    return pairPathOrder(x, y);
 }
 
 bool similarityPairOrder(const CandidatePair &x, const CandidatePair &y)
 {
-    return qint64(x.first->totalFilesCount) + x.second->totalFilesCount
-           > qint64(y.first->totalFilesCount) + y.second->totalFilesCount;
+    const qint64 filesX = qint64(x.first->totalFilesCount) + x.second->totalFilesCount;
+    const qint64 filesY = qint64(y.first->totalFilesCount) + y.second->totalFilesCount;
+    if (filesX != filesY)
+        return filesX > filesY;
+    return pairPathOrder(x, y);
 }
 
 int categoryPlace(MatchCategory category)
@@ -305,8 +349,15 @@ bool matchOrder(const FolderMatch &x, const FolderMatch &y)
     const int placeY = categoryPlace(y.category);
     if (placeX != placeY)
         return placeX < placeY;
-    return x.folderA.totalByteSize + x.folderB.totalByteSize
-           > y.folderA.totalByteSize + y.folderB.totalByteSize;
+    const qint64 sizeX = addBytes(x.folderA.totalByteSize, x.folderB.totalByteSize);
+    const qint64 sizeY = addBytes(y.folderA.totalByteSize, y.folderB.totalByteSize);
+    if (sizeX != sizeY)
+        return sizeX > sizeY;
+    if (const int a = compareFolders(x.folderA, y.folderA); a != 0)
+        return a < 0;
+    if (const int b = compareFolders(x.folderB, y.folderB); b != 0)
+        return b < 0;
+    return int(x.scope) < int(y.scope);
 }
 
 void sortMatches(QList<FolderMatch> &matches)
@@ -334,15 +385,15 @@ void addMatchTotals(ScanSummary &summary, const QList<FolderMatch> &matches)
         switch (match.category) {
         case MatchCategory::exactDuplicate:
             ++summary.exactDuplicatesCount;
-            summary.potentialReclaimableBytes += match.folderB.totalByteSize;
+            summary.potentialReclaimableBytes = addBytes(summary.potentialReclaimableBytes, match.folderB.totalByteSize);
             break;
         case MatchCategory::sourceBIsSuperset:
             ++summary.sourceBSupersetCount;
-            summary.potentialReclaimableBytes += match.commonByteSize;
+            summary.potentialReclaimableBytes = addBytes(summary.potentialReclaimableBytes, match.commonByteSize);
             break;
         case MatchCategory::sourceAIsSuperset:
             ++summary.sourceASupersetCount;
-            summary.potentialReclaimableBytes += match.commonByteSize;
+            summary.potentialReclaimableBytes = addBytes(summary.potentialReclaimableBytes, match.commonByteSize);
             break;
         case MatchCategory::diverged:
             ++summary.divergedCount;
@@ -366,14 +417,25 @@ QString rootPathOf(const QList<FolderNode> &folders)
     return root.isEmpty() ? QStringLiteral("/") : root;
 }
 
+const FolderNode *rootOf(const QList<FolderNode> &folders)
+{
+    for (const FolderNode &folder : folders) {
+        if (folder.relativePathFromRoot.isEmpty())
+            return &folder;
+    }
+    return nullptr;
+}
+
 // Source A and Source B may be one folder, or one may lie inside the other
-// (also through a link). "Delete B" on a pair whose folders are one folder,
-// or nested, would delete A's files too, so such pairs are never made. The
-// roots are resolved once; folders below a root are real folders (the scan
-// follows no links), so their relative paths give their places.
+// (also through a link or a bind mount). "Delete B" on a pair whose folders
+// are one folder, or nested, would delete A's files too, so such pairs are
+// never made. The roots are resolved once, by path and, where the paths are
+// apart, by identity on disk; folders below a root are real folders (the
+// scan follows no links), so their relative paths give their places.
 class OverlapGuard {
 public:
-    OverlapGuard(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB)
+    OverlapGuard(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                 const FolderIdentities &identitiesA, const FolderIdentities &identitiesB)
     {
         const QString rootA = resolvedRoot(foldersA);
         const QString rootB = resolvedRoot(foldersB);
@@ -387,6 +449,8 @@ public:
         } else if (const QString above = pathBelow(rootB, rootA); !above.isEmpty()) {
             m_relation = Relation::aInsideB;
             m_offset = above;
+        } else {
+            placeByIdentity(foldersA, foldersB, identitiesA, identitiesB);
         }
     }
 
@@ -425,6 +489,28 @@ public:
 private:
     enum class Relation { apart, same, bInsideA, aInsideB };
 
+    // One root reached through a bind mount of the other, or of a folder
+    // inside it: the scan of the outer source holds the inner root's directory.
+    void placeByIdentity(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                         const FolderIdentities &identitiesA, const FolderIdentities &identitiesB)
+    {
+        const FolderNode *nodeA = rootOf(foldersA);
+        const FolderNode *nodeB = rootOf(foldersB);
+        const std::optional<platform::FileIdentity> idA = nodeA ? identitiesA.of(nodeA) : std::nullopt;
+        const std::optional<platform::FileIdentity> idB = nodeB ? identitiesB.of(nodeB) : std::nullopt;
+        if (!idA || !idB)
+            return;
+        if (*idA == *idB) {
+            m_relation = Relation::same;
+        } else if (const FolderNode *inA = identitiesA.folderWith(*idB)) {
+            m_relation = Relation::bInsideA;
+            m_offset = inA->relativePathFromRoot;
+        } else if (const FolderNode *inB = identitiesB.folderWith(*idA)) {
+            m_relation = Relation::aInsideB;
+            m_offset = inB->relativePathFromRoot;
+        }
+    }
+
     static QString resolvedRoot(const QList<FolderNode> &folders)
     {
         const QString root = rootPathOf(folders);
@@ -452,6 +538,30 @@ private:
     Relation m_relation = Relation::apart;
     QString m_offset;
 };
+
+// What a folder is on disk for telling pairs apart: its identity when it
+// has one, else its path, else (a record without a path) its own id.
+QString directoryKey(const FolderNode &folder, const std::optional<platform::FileIdentity> &identity)
+{
+    if (identity)
+        return QStringLiteral("i%1:%2").arg(identity->device).arg(identity->inode);
+    if (!folder.path.isEmpty())
+        return QLatin1Char('p') + folder.path;
+    return QLatin1Char('u') + folder.id.toString(QUuid::WithoutBraces);
+}
+
+// One pair of directories, whichever side each was met on.
+using PhysicalPair = QPair<QString, QString>;
+
+PhysicalPair physicalPair(const FolderNode &x, const std::optional<platform::FileIdentity> &idX,
+                          const FolderNode &y, const std::optional<platform::FileIdentity> &idY)
+{
+    QString keyX = directoryKey(x, idX);
+    QString keyY = directoryKey(y, idY);
+    if (keyY < keyX)
+        std::swap(keyX, keyY);
+    return {keyX, keyY};
+}
 
 void recordPartners(MatchedPartners &partners, const CandidatePair &pair, bool bothDirections)
 {
@@ -533,6 +643,22 @@ public:
         return loaded;
     }
 
+    /// The whole of `folder`, for a pair that looked alike on its samples;
+    /// kept like the samples while the folder has uses left.
+    LoadedFiles loadComplete(const FolderNode *folder, const std::atomic<bool> *cancel)
+    {
+        const auto cached = m_completeCache.constFind(folder);
+        if (cached != m_completeCache.cend())
+            return *cached;
+        LoadedFiles loaded = m_engine.loadFilesIfNeeded(*folder, 0, cancel);
+        if (!loaded.cancelled && folder->subfolderCount != 0 && m_remainingUses.value(folder) > 1
+            && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
+            m_cachedFiles += loaded.files.size();
+            m_completeCache.insert(folder, loaded);
+        }
+        return loaded;
+    }
+
     /// One use of `folder` is over.
     void release(const FolderNode *folder)
     {
@@ -558,17 +684,20 @@ private:
 
     void drop(const FolderNode *folder)
     {
-        const auto it = m_cache.find(folder);
-        if (it == m_cache.end())
-            return;
-        m_cachedFiles -= it->files.size();
-        m_cache.erase(it);
+        for (QHash<const FolderNode *, LoadedFiles> *cache : {&m_cache, &m_completeCache}) {
+            const auto it = cache->find(folder);
+            if (it == cache->end())
+                continue;
+            m_cachedFiles -= it->files.size();
+            cache->erase(it);
+        }
     }
 
     const ComparisonEngine &m_engine;
     const int m_limit;
     QHash<const FolderNode *, int> m_remainingUses;
     QHash<const FolderNode *, LoadedFiles> m_cache;
+    QHash<const FolderNode *, LoadedFiles> m_completeCache;
     qsizetype m_cachedFiles = 0;
     QHash<const FolderNode *, LoadedFiles> m_ahead;
     QThreadPool m_pool;
@@ -600,6 +729,15 @@ public:
             m_overlap = &overlap;
     }
 
+    // Some directory is reached by two paths (a bind mount): a pair that is
+    // one directory on disk, or nested there, is never made, and one pair
+    // of directories is reported once, whatever paths it was met by.
+    void tellDirectoriesApart(const FolderIdentities &first, const FolderIdentities &second)
+    {
+        m_identitiesFirst = &first;
+        m_identitiesSecond = &second;
+    }
+
     // Shallowest pairs first, so a matched tree covers the pairs below it.
     void walkExact(QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
                    QSet<const FolderNode *> &matchedSecond)
@@ -610,7 +748,7 @@ public:
             memo.expectUse(pair.first);
         const auto isWanted = [&](const CandidatePair &pair) {
             return !(matchedFirst.contains(pair.first) && matchedSecond.contains(pair.second))
-                   && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair);
+                   && !isCovered(pair, partners, m_internal) && !isExcluded(pair);
         };
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
@@ -645,7 +783,7 @@ public:
         }
         const auto isWanted = [&](const CandidatePair &pair) {
             return !matchedFirst.contains(pair.first) && !matchedSecond.contains(pair.second)
-                   && !isCovered(pair, partners, m_internal) && !isMirrorOfReported(pair);
+                   && !isCovered(pair, partners, m_internal) && !isExcluded(pair);
         };
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
@@ -657,8 +795,12 @@ public:
             });
             const CandidatePair &pair = pairs[i];
             if (isWanted(pair)) {
-                std::optional<FolderMatch> match = m_engine.evaluateLoaded(
-                    *pair.first, *pair.second, m_scope, memo.load(pair.first), memo.load(pair.second));
+                const auto completeListing = [&](const FolderNode &folder) {
+                    return memo.loadComplete(&folder, m_cancel);
+                };
+                std::optional<FolderMatch> match =
+                    m_engine.evaluateLoaded(*pair.first, *pair.second, m_scope, memo.load(pair.first),
+                                            memo.load(pair.second), completeListing, m_cancel);
                 if (match) {
                     matches.append(std::move(*match));
                     matchedFirst.insert(pair.first);
@@ -707,18 +849,31 @@ private:
         memo.advance(window(i + kLoadAheadPairs));
     }
 
-    bool isMirrorOfReported(const CandidatePair &pair) const
+    bool isExcluded(const CandidatePair &pair) const
     {
-        if (!m_overlap)
+        if (m_overlap) {
+            const QPair<QString, QString> places = m_overlap->places(*pair.first, *pair.second);
+            if (m_reportedPlaces.contains({places.second, places.first}))
+                return true;
+        }
+        if (!m_identitiesFirst)
             return false;
-        const QPair<QString, QString> places = m_overlap->places(*pair.first, *pair.second);
-        return m_reportedPlaces.contains({places.second, places.first});
+        return sameOrNestedOnDisk(*pair.first, *m_identitiesFirst, *pair.second, *m_identitiesSecond)
+               || m_reportedDirectories.contains(directoriesOf(pair));
     }
 
     void recordReported(const CandidatePair &pair)
     {
         if (m_overlap)
             m_reportedPlaces.insert(m_overlap->places(*pair.first, *pair.second));
+        if (m_identitiesFirst)
+            m_reportedDirectories.insert(directoriesOf(pair));
+    }
+
+    PhysicalPair directoriesOf(const CandidatePair &pair) const
+    {
+        return physicalPair(*pair.first, m_identitiesFirst->of(pair.first), *pair.second,
+                            m_identitiesSecond->of(pair.second));
     }
 
     const ComparisonEngine &m_engine;
@@ -727,6 +882,9 @@ private:
     const std::atomic<bool> *m_cancel;
     const OverlapGuard *m_overlap = nullptr;
     QSet<QPair<QString, QString>> m_reportedPlaces;
+    const FolderIdentities *m_identitiesFirst = nullptr;
+    const FolderIdentities *m_identitiesSecond = nullptr;
+    QSet<PhysicalPair> m_reportedDirectories;
 };
 
 ComparisonEngine::ComparisonEngine(const AnalyzerSettings &settings)
@@ -778,23 +936,52 @@ ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
                                            double durationSeconds, const StatusCallback &status,
                                            const std::atomic<bool> *cancel) const
 {
+    const FolderIdentities identitiesA(foldersA);
+    const FolderIdentities identitiesB(foldersB);
     if (status)
         status(QStringLiteral("Comparing Source A and Source B..."));
-    ComparisonResult cross = findCrossVolumeMatches(foldersA, foldersB, durationSeconds, cancel);
+    ComparisonResult cross =
+        crossVolumeStage(foldersA, foldersB, identitiesA, identitiesB, durationSeconds, cancel);
     if (!includeIntraVolumeDuplicates || isCancelled(cancel))
         return cross;
 
     if (status)
         status(QStringLiteral("Finding internal duplicates in Source A..."));
     ComparisonResult internalA =
-        findInternalDuplicates(foldersA, durationSeconds, MatchScope::internalA, cancel);
+        internalStage(foldersA, identitiesA, durationSeconds, MatchScope::internalA, cancel);
     if (isCancelled(cancel))
         return cross;
 
     if (status)
         status(QStringLiteral("Finding internal duplicates in Source B..."));
     ComparisonResult internalB =
-        findInternalDuplicates(foldersB, durationSeconds, MatchScope::internalB, cancel);
+        internalStage(foldersB, identitiesB, durationSeconds, MatchScope::internalB, cancel);
+
+    // Overlapping sources meet one pair of directories in more than one
+    // stage; it is reported (and counted) once: across the volumes if
+    // there, else inside A. Matches hold copies of the folders, so their
+    // identities are read again, only when either source has any.
+    const bool byIdentity = identitiesA.known() || identitiesB.known();
+    const auto identityOf = [byIdentity](const FolderNode &folder) {
+        return byIdentity ? platform::fileIdentity(folder.path) : std::nullopt;
+    };
+    QSet<PhysicalPair> reported;
+    const auto keepFirstOfEachPair = [&](QList<FolderMatch> &matches) {
+        QList<FolderMatch> kept;
+        kept.reserve(matches.size());
+        for (FolderMatch &match : matches) {
+            const PhysicalPair pair = physicalPair(match.folderA, identityOf(match.folderA), match.folderB,
+                                                   identityOf(match.folderB));
+            if (reported.contains(pair))
+                continue;
+            reported.insert(pair);
+            kept.append(std::move(match));
+        }
+        matches = std::move(kept);
+    };
+    keepFirstOfEachPair(cross.matches);
+    keepFirstOfEachPair(internalA.matches);
+    keepFirstOfEachPair(internalB.matches);
 
     ComparisonResult merged;
     merged.summary = cross.summary;
@@ -818,12 +1005,26 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
                                                           double durationSeconds,
                                                           const std::atomic<bool> *cancel) const
 {
+    const FolderIdentities identitiesA(foldersA);
+    const FolderIdentities identitiesB(foldersB);
+    return crossVolumeStage(foldersA, foldersB, identitiesA, identitiesB, durationSeconds, cancel);
+}
+
+ComparisonResult ComparisonEngine::crossVolumeStage(const QList<FolderNode> &foldersA,
+                                                    const QList<FolderNode> &foldersB,
+                                                    const FolderIdentities &identitiesA,
+                                                    const FolderIdentities &identitiesB,
+                                                    double durationSeconds,
+                                                    const std::atomic<bool> *cancel) const
+{
     const double threshold = settings.similarityThreshold;
-    const OverlapGuard overlap(foldersA, foldersB);
+    const OverlapGuard overlap(foldersA, foldersB, identitiesA, identitiesB);
     const Folders candidatesA = candidatesOf(foldersA, settings, false);
     const Folders candidatesB = candidatesOf(foldersB, settings, false);
     StageRun run(*this, MatchScope::crossVolume, cancel);
     run.reportEachRealPairOnce(overlap);
+    if (identitiesA.sharesDirectoriesWith(identitiesB))
+        run.tellDirectoriesApart(identitiesA, identitiesB);
 
     QList<CandidatePair> exactCandidates;
     {
@@ -867,20 +1068,21 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
     {
         const SampledKeyIndex sampledA(unmatchedA);
         const PositionIndex &fileIndex = sampledA.index;
-        QHash<FolderPair, int> votes;
-        for (const FolderNode *b : unmatchedB) {
+        QHash<VotedPair, int> votes;
+        for (int k = 0; k < unmatchedB.size(); ++k) {
             if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
                 break;
+            const FolderNode *b = unmatchedB.at(k);
             forEachSampledKey(*b, [&](const QString &key) {
                 fileIndex.forEachPosition(key, kMaxFoldersPerKey, [&](int position) {
                     const FolderNode *a = unmatchedA.at(position);
                     if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
-                        ++votes[FolderPair{a, b}];
+                        ++votes[votedPair(position, k)];
                     return true;
                 });
             });
         }
-        selectVotedPairs(votes, threshold, false, seen, similarCandidates);
+        selectVotedPairs(votes, unmatchedA, unmatchedB, threshold, false, seen, similarCandidates);
     }
     QSet<const FolderNode *> similarA;
     QSet<const FolderNode *> similarB;
@@ -898,9 +1100,19 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
                                                           double durationSeconds, MatchScope scope,
                                                           const std::atomic<bool> *cancel) const
 {
+    const FolderIdentities identities(folders);
+    return internalStage(folders, identities, durationSeconds, scope, cancel);
+}
+
+ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folders,
+                                                 const FolderIdentities &identities, double durationSeconds,
+                                                 MatchScope scope, const std::atomic<bool> *cancel) const
+{
     const double threshold = settings.similarityThreshold;
     const Folders candidates = candidatesOf(folders, settings, true);
     StageRun run(*this, scope, cancel);
+    if (identities.hasAliases())
+        run.tellDirectoriesApart(identities, identities);
 
     QList<CandidatePair> exactCandidates;
     {
@@ -948,7 +1160,7 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
     }
     {
         const SampledKeyIndex sampled(unmatched);
-        QHash<FolderPair, int> votes;
+        QHash<VotedPair, int> votes;
         for (int k = 0; k < unmatched.size(); ++k) {
             if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
                 break;
@@ -959,12 +1171,12 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
                         return false;
                     const FolderNode *earlier = unmatched.at(position);
                     if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
-                        ++votes[FolderPair{earlier, later}];
+                        ++votes[votedPair(position, k)];
                     return true;
                 });
             }
         }
-        selectVotedPairs(votes, threshold, true, seen, similarCandidates);
+        selectVotedPairs(votes, unmatched, unmatched, threshold, true, seen, similarCandidates);
     }
     QSet<const FolderNode *> similarMatched;
     run.walkSimilar(similarCandidates, similarMatched, similarMatched);

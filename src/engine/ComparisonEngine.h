@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class FolderIdentities;
+
 /// Relative path of a matched folder to the relative paths of its partners.
 using MatchedPartners = QHash<QString, QSet<QString>>;
 
@@ -33,15 +35,18 @@ public:
                              bool includeIntraVolumeDuplicates, double durationSeconds,
                              const StatusCallback &status, const std::atomic<bool> *cancel) const;
 
-    /// Pairs folders of A with folders of B. A and B may overlap on disk; a
-    /// folder is then never paired with itself, nor with a folder that
-    /// contains it or lies inside it.
+    /// Pairs folders of A with folders of B. A and B may overlap on disk
+    /// (also through bind mounts: directories are told apart by device and
+    /// inode as well as by path); a folder is then never paired with itself,
+    /// nor with a folder that contains it or lies inside it, and one pair of
+    /// directories is reported once.
     ComparisonResult findCrossVolumeMatches(const QList<FolderNode> &foldersA,
                                             const QList<FolderNode> &foldersB,
                                             double durationSeconds,
                                             const std::atomic<bool> *cancel) const;
 
-    /// Pairs unrelated folders of one scan; the root never takes part.
+    /// Pairs unrelated folders of one scan (neither the same directory on
+    /// disk nor nested, by path or by identity); the root never takes part.
     /// `scope` (internalA or internalB) is written into every match and
     /// decides which side of the summary is filled.
     ComparisonResult findInternalDuplicates(const QList<FolderNode> &folders, double durationSeconds,
@@ -58,10 +63,13 @@ public:
     FolderMatch makeExactMatch(const FolderNode &a, const FolderNode &b, MatchScope scope) const;
 
     /// Compares up to 500 files of each folder; nothing when the score is
-    /// below the similarity threshold. A pair whose disk walk met a folder
-    /// it could not list is at most `diverged`.
-    std::optional<FolderMatch> evaluatePair(const FolderNode &a, const FolderNode &b,
-                                            MatchScope scope) const;
+    /// below the similarity threshold. When that sample reaches the
+    /// threshold but either folder holds more files, both folders are
+    /// compared on their complete listings, which decide everything; such a
+    /// listing stops for `cancel`, and a pair so cancelled gives nothing. A
+    /// pair where a folder could not be listed whole is at most `diverged`.
+    std::optional<FolderMatch> evaluatePair(const FolderNode &a, const FolderNode &b, MatchScope scope,
+                                            const std::atomic<bool> *cancel = nullptr) const;
 
 private:
     static constexpr int exactListedFiles = 30;
@@ -69,22 +77,39 @@ private:
 
     struct LoadedFiles {
         QHash<QString, FileItem> files;
-        /// False when the disk walk met a folder it could not list.
+        /// False when part of the folder could not be listed, or only its
+        /// recorded direct files could be read while it has subfolders.
         bool complete = true;
+        /// The folder holds files beyond those loaded (the limit was reached).
+        bool cutShort = false;
+        /// A walk without limit stopped for the cancel flag.
+        bool cancelled = false;
     };
+    using CompleteListing = std::function<LoadedFiles(const FolderNode &)>;
     class LoadedFilesMemo;
     class StageRun;
 
     /// Files below `folder` keyed by their path relative to it: from the disk
     /// when the folder has subfolders and exists, else its recorded direct
-    /// files. `limit` <= 0 means no limit. Touches no shared state, so walks
-    /// may run on several threads at once.
-    LoadedFiles loadFilesIfNeeded(const FolderNode &folder, int limit) const;
+    /// files (beyond `limit`, those of lowest `fileKeyRank`). `limit` <= 0
+    /// means no limit; such a walk stops for `cancel`. Touches no shared
+    /// state, so walks may run on several threads at once.
+    LoadedFiles loadFilesIfNeeded(const FolderNode &folder, int limit,
+                                  const std::atomic<bool> *cancel = nullptr) const;
     FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope scope,
                                const QHash<QString, FileItem> &files) const;
     std::optional<FolderMatch> evaluateLoaded(const FolderNode &a, const FolderNode &b,
                                               MatchScope scope, const LoadedFiles &loadedA,
-                                              const LoadedFiles &loadedB) const;
+                                              const LoadedFiles &loadedB,
+                                              const CompleteListing &completeListing,
+                                              const std::atomic<bool> *cancel) const;
+    ComparisonResult crossVolumeStage(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                                      const FolderIdentities &identitiesA,
+                                      const FolderIdentities &identitiesB, double durationSeconds,
+                                      const std::atomic<bool> *cancel) const;
+    ComparisonResult internalStage(const QList<FolderNode> &folders, const FolderIdentities &identities,
+                                   double durationSeconds, MatchScope scope,
+                                   const std::atomic<bool> *cancel) const;
 
     AnalyzerSettings settings;
 };

@@ -1,5 +1,6 @@
 #include "engine/ComparisonEngine.h"
 
+#include "engine/FileSample.h"
 #include "engine/Fingerprint.h"
 #include "engine/ScannerEngine.h"
 #include "engine/platform/Platform.h"
@@ -17,6 +18,7 @@ constexpr qsizetype kListedSample = 100;
 struct WalkState {
     bool ignoreNoise = true;
     int limit = 0;
+    bool cutShort = false;
     QHash<QString, FileItem> result;
     std::atomic<bool> stop{false};
     std::vector<std::pair<QString, QString>> stack; // (relative path, absolute path)
@@ -29,22 +31,20 @@ void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
         return;
     if (walk.ignoreNoise && isNoiseFileName(entry.name))
         return;
+    const bool isFile = !entry.isDir || entry.treatAsFile;
+    // A file beyond the limit ends the walk and tells that it was cut short.
+    if (isFile && walk.limit > 0 && walk.result.size() >= walk.limit) {
+        walk.cutShort = true;
+        walk.stop.store(true, std::memory_order_relaxed);
+        return;
+    }
     QString rel = listedRelativePath.isEmpty() ? entry.name
                                                : listedRelativePath + QLatin1Char('/') + entry.name;
-    if (!entry.isDir || entry.treatAsFile) {
+    if (isFile) {
         walk.result.insert(rel, fileItemFromEntry(std::move(entry), rel));
-        if (walk.limit > 0 && walk.result.size() >= walk.limit)
-            walk.stop.store(true, std::memory_order_relaxed);
         return;
     }
     walk.stack.emplace_back(std::move(rel), std::move(entry.fullPath));
-}
-
-template<typename T>
-void sortByRelativePath(QList<T> &list)
-{
-    std::sort(list.begin(), list.end(),
-              [](const T &x, const T &y) { return x.relativePath < y.relativePath; });
 }
 
 // A match of copies of the two folders. Copied from a blank one, so that
@@ -66,10 +66,77 @@ QString joinPath(const QString &folder, const QString &relative)
                                              : folder + QLatin1Char('/') + relative;
 }
 
+bool isCancelled(const std::atomic<bool> *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// The first `count` of `items` in path order, sorted: the capped lists show
+// the same files every run, whatever order the sets were filled in.
+template<typename T>
+QList<T> firstByPath(std::vector<const T *> &items, qsizetype count)
+{
+    const auto byPath = [](const T *x, const T *y) { return x->relativePath < y->relativePath; };
+    const qsizetype kept = std::min<qsizetype>(count, qsizetype(items.size()));
+    std::partial_sort(items.begin(), items.begin() + kept, items.end(), byPath);
+    QList<T> list;
+    list.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        list.append(*items[size_t(i)]);
+    return list;
+}
+
+// The file-by-file comparison of two loaded sets.
+struct Tally {
+    struct Shared {
+        const QString *path;
+        const FileItem *a;
+        const FileItem *b;
+        bool identical;
+    };
+    std::vector<Shared> shared;
+    int common = 0;
+    int modified = 0;
+    int onlyInA = 0;
+    int onlyInB = 0;
+    qint64 commonBytes = 0;
+    qint64 onlyInABytes = 0;
+    double compared = 0;
+
+    double score() const { return compared > 0 ? double(common) / compared : 0.0; }
+};
+
+// Counts from A's side first: most pairs fall below the threshold and need
+// neither the union of paths, nor sample copies, nor a match.
+Tally tallyBySize(const QHash<QString, FileItem> &filesA, const QHash<QString, FileItem> &filesB)
+{
+    Tally tally;
+    tally.shared.reserve(size_t(std::min(filesA.size(), filesB.size())));
+    for (auto it = filesA.cbegin(); it != filesA.cend(); ++it) {
+        const auto inB = filesB.constFind(it.key());
+        if (inB == filesB.cend()) {
+            ++tally.onlyInA;
+            tally.onlyInABytes = addBytes(tally.onlyInABytes, it->size);
+            continue;
+        }
+        const bool identical = it->size == inB->size;
+        if (identical) {
+            ++tally.common;
+            tally.commonBytes = addBytes(tally.commonBytes, it->size);
+        } else {
+            ++tally.modified;
+        }
+        tally.shared.push_back({&it.key(), &*it, &*inB, identical});
+    }
+    tally.onlyInB = int(filesB.size() - qsizetype(tally.shared.size()));
+    tally.compared = double(filesA.size() + tally.onlyInB);
+    return tally;
+}
+
 } // namespace
 
-ComparisonEngine::LoadedFiles ComparisonEngine::loadFilesIfNeeded(const FolderNode &folder,
-                                                                   int limit) const
+ComparisonEngine::LoadedFiles ComparisonEngine::loadFilesIfNeeded(const FolderNode &folder, int limit,
+                                                                   const std::atomic<bool> *cancel) const
 {
     LoadedFiles loaded;
     // The scan could not list this folder: its record holds nothing of it.
@@ -80,29 +147,36 @@ ComparisonEngine::LoadedFiles ComparisonEngine::loadFilesIfNeeded(const FolderNo
         walk.limit = limit;
         if (limit > 0)
             walk.result.reserve(limit);
+        // A walk without a limit stops for the comparison's cancel flag instead.
+        const std::atomic<bool> &stop = limit <= 0 && cancel ? *cancel : walk.stop;
         walk.stack.emplace_back(QString(), folder.path);
-        while (!walk.stack.empty() && !walk.stop.load(std::memory_order_relaxed)) {
+        while (!walk.stack.empty() && !stop.load(std::memory_order_relaxed)) {
             const QString relativePath = std::move(walk.stack.back().first);
             const QString absolutePath = std::move(walk.stack.back().second);
             walk.stack.pop_back();
             const bool listed = platform::enumerateDirectory(
-                absolutePath, settings.ignoreHiddenAndSystemFiles, walk.stop,
+                absolutePath, settings.ignoreHiddenAndSystemFiles, stop,
                 [&walk, &relativePath](platform::RawDirEntry &&entry) {
                     visitLoadedEntry(walk, relativePath, std::move(entry));
                 });
-            // A listing cut short by the file limit is not a failure.
-            if (!listed && !walk.stop.load(std::memory_order_relaxed))
+            // A listing cut short by the file limit or the cancel flag is not a failure.
+            if (!listed && !stop.load(std::memory_order_relaxed))
                 loaded.complete = false;
         }
+        loaded.cancelled = &stop != &walk.stop && stop.load(std::memory_order_relaxed);
+        loaded.cutShort = walk.cutShort;
         loaded.files = std::move(walk.result);
         return loaded;
     }
 
+    // Deeper files exist but cannot be reached: the record shows only part of the folder.
+    if (folder.subfolderCount != 0)
+        loaded.complete = false;
     if (limit > 0 && folder.descendantFiles.size() > limit) {
+        loaded.cutShort = true;
         loaded.files.reserve(limit);
-        for (auto it = folder.descendantFiles.cbegin();
-             it != folder.descendantFiles.cend() && loaded.files.size() < limit; ++it)
-            loaded.files.insert(it.key(), it.value());
+        for (const QString *key : lowestRankedKeys(folder.descendantFiles, limit))
+            loaded.files.insert(*key, folder.descendantFiles.value(*key));
     } else {
         loaded.files = folder.descendantFiles;
     }
@@ -120,10 +194,12 @@ FolderMatch ComparisonEngine::exactMatchFrom(const FolderNode &a, const FolderNo
                                              const QHash<QString, FileItem> &files) const
 {
     FolderMatch match = newMatch(a, b, scope);
-    match.identicalFiles.reserve(files.size());
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        match.identicalFiles.append(FileComparison{it.key(), it.value(), it.value(), FileStatus::identical});
-    sortByRelativePath(match.identicalFiles);
+    std::vector<const FileItem *> items;
+    items.reserve(size_t(files.size()));
+    for (const FileItem &item : files)
+        items.push_back(&item);
+    for (const FileItem &item : firstByPath(items, exactListedFiles))
+        match.identicalFiles.append(FileComparison{item.relativePath, item, item, FileStatus::identical});
     match.category = MatchCategory::exactDuplicate;
     match.similarityScore = 1.0;
     match.commonFilesCount = a.totalFilesCount;
@@ -132,125 +208,131 @@ FolderMatch ComparisonEngine::exactMatchFrom(const FolderNode &a, const FolderNo
 }
 
 std::optional<FolderMatch> ComparisonEngine::evaluatePair(const FolderNode &a, const FolderNode &b,
-                                                          MatchScope scope) const
+                                                          MatchScope scope,
+                                                          const std::atomic<bool> *cancel) const
 {
+    const auto completeListing = [&](const FolderNode &folder) { return loadFilesIfNeeded(folder, 0, cancel); };
     return evaluateLoaded(a, b, scope, loadFilesIfNeeded(a, evaluatedFileLimit),
-                          loadFilesIfNeeded(b, evaluatedFileLimit));
+                          loadFilesIfNeeded(b, evaluatedFileLimit), completeListing, cancel);
 }
 
 std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a, const FolderNode &b,
-                                                            MatchScope scope,
-                                                            const LoadedFiles &loadedA,
-                                                            const LoadedFiles &loadedB) const
+                                                            MatchScope scope, const LoadedFiles &loadedA,
+                                                            const LoadedFiles &loadedB,
+                                                            const CompleteListing &completeListing,
+                                                            const std::atomic<bool> *cancel) const
 {
-    const QHash<QString, FileItem> &filesA = loadedA.files;
-    const QHash<QString, FileItem> &filesB = loadedB.files;
-    if (filesA.isEmpty() && filesB.isEmpty())
+    if (loadedA.files.isEmpty() && loadedB.files.isEmpty())
         return std::nullopt;
-
-    // Count first, from A's side: most pairs fall below the threshold and
-    // need neither the union of paths, nor sample copies, nor a match.
     const bool hashSamples = settings.enableSampleHashing && !a.path.isEmpty() && !b.path.isEmpty();
-    struct Shared {
-        const QString *path;
-        const FileItem *a;
-        const FileItem *b;
-        bool identical;
-    };
-    std::vector<Shared> shared;
-    shared.reserve(size_t(std::min(filesA.size(), filesB.size())));
-    int common = 0;
-    int modified = 0;
-    int onlyInA = 0;
-    qint64 commonBytes = 0;
-    qint64 onlyInABytes = 0;
-    qint64 sharedBytesB = 0;
-    for (auto it = filesA.cbegin(); it != filesA.cend(); ++it) {
-        const auto inB = filesB.constFind(it.key());
-        if (inB == filesB.cend()) {
-            ++onlyInA;
-            onlyInABytes += it->size;
-            continue;
-        }
-        const bool identical = it->size == inB->size;
-        sharedBytesB += inB->size;
-        if (identical) {
-            ++common;
-            commonBytes += it->size;
-        } else {
-            ++modified;
-        }
-        shared.push_back({&it.key(), &*it, &*inB, identical});
-    }
-    const int onlyInB = int(filesB.size() - qsizetype(shared.size()));
-    const double compared = double(filesA.size() + onlyInB);
+    const double threshold = settings.similarityThreshold;
+
     // Sampling only ever turns files of equal size into modified ones, so a
     // pair below the threshold on sizes alone reads no file at all.
-    if (settings.similarityThreshold > double(common) / compared)
-        return std::nullopt;
-    if (hashSamples) {
-        for (Shared &s : shared) {
-            if (!s.identical)
-                continue;
-            const std::optional<QString> hashA = computeSampleHash(joinPath(a.path, *s.path), s.a->size);
-            const std::optional<QString> hashB = computeSampleHash(joinPath(b.path, *s.path), s.b->size);
-            // A file that cannot be read for sampling keeps its size verdict.
-            if (hashA && hashB && *hashA != *hashB) {
-                s.identical = false;
-                --common;
-                commonBytes -= s.a->size;
-                ++modified;
+    // `pollCancel`: only the complete comparison gives way to the cancel flag.
+    const auto judge = [&](const LoadedFiles &x, const LoadedFiles &y, bool pollCancel) -> std::optional<Tally> {
+        Tally tally = tallyBySize(x.files, y.files);
+        if (threshold > tally.score())
+            return std::nullopt;
+        if (hashSamples) {
+            for (Tally::Shared &s : tally.shared) {
+                if (!s.identical)
+                    continue;
+                if (pollCancel && isCancelled(cancel))
+                    return std::nullopt;
+                const std::optional<QString> hashA = computeSampleHash(joinPath(a.path, *s.path), s.a->size);
+                const std::optional<QString> hashB = computeSampleHash(joinPath(b.path, *s.path), s.b->size);
+                // A file that cannot be read for sampling keeps its size verdict.
+                if (hashA && hashB && *hashA != *hashB) {
+                    s.identical = false;
+                    --tally.common;
+                    tally.commonBytes -= s.a->size;
+                    ++tally.modified;
+                }
             }
         }
-    }
-    const double score = double(common) / compared;
-    if (settings.similarityThreshold > score)
+        if (threshold > tally.score())
+            return std::nullopt;
+        return tally;
+    };
+
+    std::optional<Tally> tally = judge(loadedA, loadedB, false);
+    if (!tally)
         return std::nullopt;
+    // A sample says nothing of the files it left out: a pair that looks
+    // alike on its samples is decided on both folders' complete listings.
+    LoadedFiles wholeA;
+    LoadedFiles wholeB;
+    const LoadedFiles *usedA = &loadedA;
+    const LoadedFiles *usedB = &loadedB;
+    if (loadedA.cutShort || loadedB.cutShort) {
+        if (loadedA.cutShort) {
+            wholeA = completeListing(a);
+            usedA = &wholeA;
+        }
+        if (loadedB.cutShort && !wholeA.cancelled) {
+            wholeB = completeListing(b);
+            usedB = &wholeB;
+        }
+        if (wholeA.cancelled || wholeB.cancelled || isCancelled(cancel))
+            return std::nullopt;
+        tally = judge(*usedA, *usedB, true);
+        if (!tally || isCancelled(cancel))
+            return std::nullopt;
+    }
+    const QHash<QString, FileItem> &filesA = usedA->files;
+    const QHash<QString, FileItem> &filesB = usedB->files;
 
     FolderMatch match = newMatch(a, b, scope);
-    match.commonFilesCount = common;
-    match.commonByteSize = commonBytes;
-    match.modifiedFilesCount = modified;
-    match.onlyInAFilesCount = onlyInA;
-    match.onlyInAByteSize = onlyInABytes;
-    match.onlyInBFilesCount = onlyInB;
-    qint64 bytesB = 0;
-    for (const FileItem &file : filesB)
-        bytesB += file.size;
-    match.onlyInBByteSize = bytesB - sharedBytesB;
-    for (const Shared &s : shared) {
-        QList<FileComparison> &list = s.identical ? match.identicalFiles : match.modifiedFiles;
-        if (list.size() < kListedSample)
-            list.append(FileComparison{*s.path, *s.a, *s.b,
-                                       s.identical ? FileStatus::identical : FileStatus::modified});
-    }
-    for (auto it = filesA.cbegin(); it != filesA.cend() && match.filesOnlyInA.size() < kListedSample; ++it) {
-        if (!filesB.contains(it.key()))
-            match.filesOnlyInA.append(*it);
-    }
-    for (auto it = filesB.cbegin(); it != filesB.cend() && match.filesOnlyInB.size() < kListedSample; ++it) {
-        if (!filesA.contains(it.key()))
-            match.filesOnlyInB.append(*it);
-    }
+    match.commonFilesCount = tally->common;
+    match.commonByteSize = tally->commonBytes;
+    match.modifiedFilesCount = tally->modified;
+    match.onlyInAFilesCount = tally->onlyInA;
+    match.onlyInAByteSize = tally->onlyInABytes;
+    match.onlyInBFilesCount = tally->onlyInB;
 
-    if (modified > 0 || (onlyInA > 0 && onlyInB > 0))
+    {
+        // Build every shared entry once, then keep the first 100 of each kind by path.
+        std::vector<FileComparison> entries;
+        entries.reserve(tally->shared.size());
+        for (const Tally::Shared &s : tally->shared)
+            entries.push_back(FileComparison{*s.path, *s.a, *s.b,
+                                             s.identical ? FileStatus::identical : FileStatus::modified});
+        std::vector<const FileComparison *> same;
+        std::vector<const FileComparison *> changed;
+        for (const FileComparison &entry : entries)
+            (entry.status == FileStatus::identical ? same : changed).push_back(&entry);
+        match.identicalFiles = firstByPath(same, kListedSample);
+        match.modifiedFiles = firstByPath(changed, kListedSample);
+    }
+    std::vector<const FileItem *> onlyA;
+    for (auto it = filesA.cbegin(); it != filesA.cend(); ++it) {
+        if (!filesB.contains(it.key()))
+            onlyA.push_back(&*it);
+    }
+    std::vector<const FileItem *> onlyB;
+    for (auto it = filesB.cbegin(); it != filesB.cend(); ++it) {
+        if (!filesA.contains(it.key())) {
+            onlyB.push_back(&*it);
+            match.onlyInBByteSize = addBytes(match.onlyInBByteSize, it->size);
+        }
+    }
+    match.filesOnlyInA = firstByPath(onlyA, kListedSample);
+    match.filesOnlyInB = firstByPath(onlyB, kListedSample);
+
+    if (tally->modified > 0 || (tally->onlyInA > 0 && tally->onlyInB > 0))
         match.category = MatchCategory::diverged;
-    else if (onlyInB > 0)
+    else if (tally->onlyInB > 0)
         match.category = MatchCategory::sourceBIsSuperset;
-    else if (onlyInA > 0)
+    else if (tally->onlyInA > 0)
         match.category = MatchCategory::sourceAIsSuperset;
     else
         match.category = MatchCategory::exactDuplicate;
     // Part of a tree that could not be listed was never compared, so nothing
     // can be said to be held on both sides.
-    if (!loadedA.complete || !loadedB.complete)
+    if (!usedA->complete || !usedB->complete)
         match.category = MatchCategory::diverged;
-
-    sortByRelativePath(match.identicalFiles);
-    sortByRelativePath(match.modifiedFiles);
-    sortByRelativePath(match.filesOnlyInA);
-    sortByRelativePath(match.filesOnlyInB);
-    match.similarityScore = score;
+    match.similarityScore = tally->score();
     return match;
 }
 

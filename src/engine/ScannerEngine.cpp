@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -142,8 +143,9 @@ public:
     int fileCount() const { return m_files.load(); }
     qint64 byteCount() const { return m_bytes.load(); }
 
-    /// The records in the order a single depth-first lister would have
-    /// created them, so results do not depend on thread timing.
+    /// The records depth first, each folder's subfolders in name order, so
+    /// that the order depends neither on thread timing nor on the order
+    /// the file system lists entries in.
     std::vector<FolderRecord> takeRecords(int &maxDepth)
     {
         std::vector<FolderRecord *> order;
@@ -153,6 +155,8 @@ public:
         while (!stack.empty()) {
             FolderRecord *folder = stack.back();
             stack.pop_back();
+            std::sort(folder->children.begin(), folder->children.end(),
+                      [](const FolderRecord *x, const FolderRecord *y) { return x->name < y->name; });
             for (FolderRecord *child : folder->children) {
                 order.push_back(child);
                 stack.push_back(child);

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -498,6 +500,29 @@ private slots:
             QVERIFY(!realA.startsWith(realB + '/'));
             QVERIFY(!realB.startsWith(realA + '/'));
         }
+    }
+
+    // Sizes read from a session file may be near the largest value: sums
+    // are held there instead of wrapping round to negative numbers.
+    void byteTotalsSaturate()
+    {
+        const qint64 max = std::numeric_limits<qint64>::max();
+        QList<FolderNode> a;
+        QList<FolderNode> b;
+        for (const char *rel : {"small", "huge1", "huge2"}) {
+            for (QList<FolderNode> *side : {&a, &b}) {
+                FolderNode folder = record(rel, {"x", "y"}, 2, QStringLiteral("print-") + rel);
+                if (QByteArray(rel) != "small")
+                    folder.totalByteSize = max - 10;
+                side->append(folder);
+            }
+        }
+        const ComparisonResult result = kEngine.findCrossVolumeMatches(a, b, 0, nullptr);
+        QStringList order;
+        for (const FolderMatch &match : result.matches)
+            order << match.folderA.relativePathFromRoot;
+        QCOMPARE(order, (QStringList{"huge1", "huge2", "small"}));
+        QCOMPARE(result.summary.potentialReclaimableBytes, max);
     }
 
     void unlistableSubfolderNeverMatchesExactly()

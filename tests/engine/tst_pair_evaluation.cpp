@@ -193,7 +193,8 @@ private slots:
     }
 
     // Deeper files come only from the disk walk; a folder without subfolders,
-    // or whose path is gone, is judged by its recorded direct files.
+    // or whose path is gone, is judged by its recorded direct files. Those
+    // are not the whole of a folder that has subfolders: at most diverged.
     void recordedFilesWithoutSubfoldersOrDisk()
     {
         TwoTrees trees;
@@ -213,46 +214,120 @@ private slots:
         const std::optional<FolderMatch> recorded =
             engine.evaluatePair(trees.leftAt(""), gone, MatchScope::crossVolume);
         QVERIFY(recorded);
-        QCOMPARE(recorded->category, MatchCategory::exactDuplicate);
+        QCOMPARE(recorded->category, MatchCategory::diverged);
         QCOMPARE(recorded->similarityScore, 1.0);
         QCOMPARE(recorded->commonFilesCount, 2);
+
+        FolderNode goneFlat = trees.leftAt("");
+        goneFlat.path = trees.dir.filePath("missing");
+        const std::optional<FolderMatch> flat =
+            engine.evaluatePair(trees.leftAt(""), goneFlat, MatchScope::crossVolume);
+        QVERIFY(flat);
+        QCOMPARE(flat->category, MatchCategory::exactDuplicate);
     }
 
-    void evaluationComparesAtMost500Files_data()
+    // A pair that looks alike on its first 500 files a side is decided on
+    // both folders' complete listings: counts, score and category are those
+    // of the whole folders, the lists their first 100 paths.
+    void cutShortComparisonUsesCompleteListings_data()
     {
-        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QStringList>("right");
         QTest::addColumn<bool>("sameFolderTwice");
-        QTest::newRow("direct files, recorded") << QString() << false;
-        QTest::newRow("below a subfolder, walked") << QStringLiteral("sub/") << false;
-        QTest::newRow("one walked folder against itself") << QStringLiteral("sub/") << true;
+        QTest::addColumn<MatchCategory>("category");
+        QTest::addColumn<int>("common");
+        QTest::addColumn<int>("modified");
+        QTest::addColumn<int>("onlyLeft");
+        QTest::addColumn<int>("onlyRight");
+
+        const QStringList flat = numberedFiles("f", 2000, 1);
+        QStringList flatChanged = flat;
+        flatChanged.last() = "f1999=2";
+        QTest::newRow("recorded direct files, one size differs")
+            << flat << flatChanged << false << MatchCategory::diverged << 1999 << 1 << 0 << 0;
+        QTest::newRow("600 files against the same plus 300 in a subfolder")
+            << numberedFiles("p", 600, 1) << (numberedFiles("p", 600, 1) + numberedFiles("extra/x", 300, 1))
+            << false << MatchCategory::sourceBIsSuperset << 600 << 0 << 0 << 300;
+        // Past the first 500 files in name order, and in any listing order.
+        QStringList walked = numberedFiles("s/f", 1000, 1);
+        QStringList walkedChanged = walked;
+        walkedChanged.removeLast();
+        walkedChanged.last() = "s/f0998=2";
+        QTest::newRow("walked, differences at the end")
+            << walked << walkedChanged << false << MatchCategory::diverged << 998 << 1 << 1 << 0;
+        QTest::newRow("one walked folder against itself")
+            << numberedFiles("sub/f", 2000, 1) << QStringList{"x=1"} << true << MatchCategory::exactDuplicate
+            << 2000 << 0 << 0 << 0;
     }
 
-    void evaluationComparesAtMost500Files()
+    void cutShortComparisonUsesCompleteListings()
     {
-        QFETCH(QString, folder);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, right);
         QFETCH(bool, sameFolderTwice);
+        QFETCH(MatchCategory, category);
+        QFETCH(int, common);
+        QFETCH(int, modified);
+        QFETCH(int, onlyLeft);
+        QFETCH(int, onlyRight);
         TwoTrees trees;
-        const QStringList files = numberedFiles(folder + "f", 2000, 1);
-        QVERIFY(trees.build(files, files));
+        QVERIFY(trees.build(left, right));
         QVERIFY(trees.scan());
         const FolderNode &a = trees.leftAt("");
         const FolderNode &b = sameFolderTwice ? a : trees.rightAt("");
-        QCOMPARE(a.totalFilesCount, 2000);
 
         const std::optional<FolderMatch> match =
-            ComparisonEngine{withThreshold(0.0)}.evaluatePair(a, b, MatchScope::crossVolume);
+            ComparisonEngine{AnalyzerSettings{}}.evaluatePair(a, b, MatchScope::crossVolume);
         QVERIFY(match);
-        QCOMPARE(match->commonFilesCount + match->modifiedFilesCount + match->onlyInAFilesCount, 500);
-        QCOMPARE(match->commonFilesCount + match->modifiedFilesCount + match->onlyInBFilesCount, 500);
-        QVERIFY(match->identicalFiles.size() <= 100);
-        QVERIFY(match->filesOnlyInA.size() <= 100);
-        QVERIFY(match->filesOnlyInB.size() <= 100);
-        if (sameFolderTwice) {
-            // A walk that stops at the limit has not failed: the pair stays exact.
-            QCOMPARE(match->commonFilesCount, 500);
-            QCOMPARE(match->category, MatchCategory::exactDuplicate);
-            QCOMPARE(int(match->identicalFiles.size()), 100);
-        }
+        QCOMPARE(match->category, category);
+        QCOMPARE(match->commonFilesCount, common);
+        QCOMPARE(match->modifiedFilesCount, modified);
+        QCOMPARE(match->onlyInAFilesCount, onlyLeft);
+        QCOMPARE(match->onlyInBFilesCount, onlyRight);
+        QCOMPARE(match->similarityScore, double(common) / double(common + modified + onlyLeft + onlyRight));
+        QCOMPARE(match->commonByteSize, qint64(common));
+        QCOMPARE(match->onlyInBByteSize, qint64(onlyRight));
+
+        QStringList names;
+        for (const QString &entry : left)
+            names << entry.section('=', 0, 0);
+        names.sort();
+        QCOMPARE(pathsOf(match->identicalFiles), names.mid(0, 100));
+        QCOMPARE(int(match->filesOnlyInB.size()), std::min(onlyRight, 100));
+        QCOMPARE(int(match->filesOnlyInA.size()), onlyLeft);
+    }
+
+    // The first 500 files a side are the root's own, shared; the rest differ.
+    void belowThresholdOnCompleteListingsGivesNothing()
+    {
+        TwoTrees trees;
+        const QStringList shared = numberedFiles("d", 500, 1);
+        QVERIFY(trees.build(shared + numberedFiles("mine/a", 600, 1), shared + numberedFiles("yours/b", 600, 1)));
+        QVERIFY(trees.scan());
+        QVERIFY(!ComparisonEngine{AnalyzerSettings{}}.evaluatePair(trees.leftAt(""), trees.rightAt(""),
+                                                                    MatchScope::crossVolume));
+        const std::optional<FolderMatch> low = ComparisonEngine{withThreshold(0.25)}.evaluatePair(
+            trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume);
+        QVERIFY(low);
+        QCOMPARE(low->category, MatchCategory::diverged);
+        QCOMPARE(low->similarityScore, 500.0 / 1700.0);
+    }
+
+    // Only the complete listing gives way to the cancel flag.
+    void cancelledCompleteListingGivesNothing()
+    {
+        TwoTrees trees;
+        const QStringList both = numberedFiles("s/f", 600, 1) + numberedFiles("t/g", 10, 1);
+        QVERIFY(trees.build(both, both + QStringList{"a=1", "b=1"}));
+        QVERIFY(trees.scan());
+        const std::atomic<bool> cancel{true};
+        const ComparisonEngine engine{AnalyzerSettings{}};
+        QVERIFY(!engine.evaluatePair(trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume, &cancel));
+        QVERIFY(engine.evaluatePair(trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume));
+        const std::optional<FolderMatch> small = engine.evaluatePair(trees.leftAt("t"), trees.rightAt("t"),
+                                                                     MatchScope::crossVolume, &cancel);
+        QVERIFY(small);
+        QCOMPARE(small->category, MatchCategory::exactDuplicate);
     }
 
     void exactMatchListsRelativePaths_data()
@@ -364,6 +439,12 @@ private slots:
             << locked << QStringList{"a=10", "b=10", "locked/"} << false << 1.0;
         QTest::newRow("copy holds the files") << locked << locked << true << 0.5;
         QTest::newRow("copy holds the files, right locked") << locked << locked << false << 0.5;
+        // The first 500 files agree; the rest of the tree is listed whole.
+        const QStringList lockedBeyond = numberedFiles("f", 500, 1) + QStringList{"a/x=1", "locked/c=1", "locked/d=1"};
+        QTest::newRow("locked beyond the first 500 files, left locked")
+            << lockedBeyond << lockedBeyond << true << 501.0 / 503.0;
+        QTest::newRow("locked beyond the first 500 files, right locked")
+            << lockedBeyond << lockedBeyond << false << 501.0 / 503.0;
     }
 
     void unlistableSubfolderAtMostDiverged()

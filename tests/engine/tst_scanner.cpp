@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <thread>
 
 #include <sys/stat.h>
@@ -102,6 +103,7 @@ std::vector<ReferenceFolder> referenceWalk(const QString &root)
         const int current = stack.back();
         stack.pop_back();
         const QString path = folders[size_t(current)].path;
+        std::vector<std::pair<QString, ReferenceFolder>> children;
         platform::enumerateDirectory(path, true, noCancel, [&](platform::RawDirEntry &&entry) {
             if (!entry.isDir) {
                 folders[size_t(current)].files.append(FileItem{entry.name, entry.name, entry.size, {}, {}});
@@ -111,10 +113,16 @@ std::vector<ReferenceFolder> referenceWalk(const QString &root)
             const QString &parent = folders[size_t(current)].relativePath;
             child.relativePath = parent.isEmpty() ? entry.name : parent + '/' + entry.name;
             child.path = entry.fullPath;
+            children.emplace_back(entry.name, std::move(child));
+        });
+        // Subfolders in name order, whatever order they were listed in.
+        std::sort(children.begin(), children.end(),
+                  [](const auto &x, const auto &y) { return x.first < y.first; });
+        for (auto &child : children) {
             folders[size_t(current)].subfolders.append(int(folders.size()));
             stack.push_back(int(folders.size()));
-            folders.push_back(std::move(child));
-        });
+            folders.push_back(std::move(child.second));
+        }
     }
     // Children always come after their parent.
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/types/AnalysisTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace qv {
+
+/// A rank of a file key that is the same in every process and on every
+/// machine (Qt's own hash is seeded afresh per process). Samples and sampled
+/// keys take the lowest ranks, so a folder gives the same sample every run
+/// and two folders that share most names share most of their samples,
+/// wherever the names fall in name order.
+quint64 fileKeyRank(QStringView key);
+
+/// The `count` keys of `files` with the lowest ranks (ties by the key
+/// itself), in no particular order; every key when there are no more.
+std::vector<const QString *> lowestRankedKeys(const QHash<QString, FileItem> &files, qsizetype count);
+
+} // namespace qv

@@ -1,8 +1,8 @@
 #include "engine/ComparisonEngine.h"
 
+#include "engine/DirectoryEntries.h"
 #include "engine/FileSample.h"
 #include "engine/Fingerprint.h"
-#include "engine/ScannerEngine.h"
 #include "engine/platform/Platform.h"
 
 #include <algorithm>
@@ -27,11 +27,9 @@ struct WalkState {
 void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
                       platform::RawDirEntry &&entry)
 {
-    if (entry.isReparsePoint)
+    if (isSkippedEntry(entry, walk.ignoreNoise))
         return;
-    if (walk.ignoreNoise && isNoiseFileName(entry.name))
-        return;
-    const bool isFile = !entry.isDir || entry.treatAsFile;
+    const bool isFile = isFileEntry(entry);
     // A file beyond the limit ends the walk and tells that it was cut short.
     if (isFile && walk.limit > 0 && walk.result.size() >= walk.limit) {
         walk.cutShort = true;

@@ -2,6 +2,7 @@
 
 #include "engine/FileSample.h"
 #include "engine/FolderIdentities.h"
+#include "engine/PairEvaluation.h"
 #include "engine/platform/Platform.h"
 
 #include <QThreadPool>
@@ -622,7 +623,7 @@ public:
         const ComparisonEngine *engine = &m_engine;
         const int limit = m_limit;
         m_pending = QtConcurrent::mapped(&m_pool, std::move(wanted), [engine, limit](const FolderNode *folder) {
-            return AheadResult(folder, engine->loadFilesIfNeeded(*folder, limit));
+            return AheadResult(folder, loadFilesIfNeeded(engine->settings, *folder, limit));
         });
     }
 
@@ -633,7 +634,7 @@ public:
             return *cached;
         const auto ahead = m_ahead.constFind(folder);
         LoadedFiles loaded = ahead != m_ahead.cend() ? *ahead
-                                                     : m_engine.loadFilesIfNeeded(*folder, m_limit);
+                                                     : loadFilesIfNeeded(m_engine.settings, *folder, m_limit);
         // Recorded direct files come as a shared copy anyway; only disk walks are worth keeping.
         if (folder->subfolderCount != 0 && m_remainingUses.value(folder) > 1
             && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
@@ -650,7 +651,7 @@ public:
         const auto cached = m_completeCache.constFind(folder);
         if (cached != m_completeCache.cend())
             return *cached;
-        LoadedFiles loaded = m_engine.loadFilesIfNeeded(*folder, 0, cancel);
+        LoadedFiles loaded = loadFilesIfNeeded(m_engine.settings, *folder, 0, cancel);
         if (!loaded.cancelled && folder->subfolderCount != 0 && m_remainingUses.value(folder) > 1
             && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
             m_cachedFiles += loaded.files.size();
@@ -743,7 +744,7 @@ public:
                    QSet<const FolderNode *> &matchedSecond)
     {
         std::sort(pairs.begin(), pairs.end(), exactPairOrder);
-        LoadedFilesMemo memo(m_engine, exactListedFiles);
+        LoadedFilesMemo memo(m_engine, kExactListedFiles);
         for (const CandidatePair &pair : pairs)
             memo.expectUse(pair.first);
         const auto isWanted = [&](const CandidatePair &pair) {
@@ -759,7 +760,7 @@ public:
             });
             const CandidatePair &pair = pairs[i];
             if (isWanted(pair)) {
-                matches.append(m_engine.exactMatchFrom(*pair.first, *pair.second, m_scope,
+                matches.append(exactMatchFrom(*pair.first, *pair.second, m_scope,
                                                        memo.load(pair.first).files));
                 matchedFirst.insert(pair.first);
                 matchedSecond.insert(pair.second);
@@ -776,7 +777,7 @@ public:
                      QSet<const FolderNode *> &matchedSecond)
     {
         std::sort(pairs.begin(), pairs.end(), similarityPairOrder);
-        LoadedFilesMemo memo(m_engine, evaluatedFileLimit);
+        LoadedFilesMemo memo(m_engine, kEvaluatedFileLimit);
         for (const CandidatePair &pair : pairs) {
             memo.expectUse(pair.first);
             memo.expectUse(pair.second);
@@ -799,7 +800,7 @@ public:
                     return memo.loadComplete(&folder, m_cancel);
                 };
                 std::optional<FolderMatch> match =
-                    m_engine.evaluateLoaded(*pair.first, *pair.second, m_scope, memo.load(pair.first),
+                    evaluateLoaded(m_engine.settings, *pair.first, *pair.second, m_scope, memo.load(pair.first),
                                             memo.load(pair.second), completeListing, m_cancel);
                 if (match) {
                     matches.append(std::move(*match));

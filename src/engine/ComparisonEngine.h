@@ -72,37 +72,9 @@ public:
                                             const std::atomic<bool> *cancel = nullptr) const;
 
 private:
-    static constexpr int exactListedFiles = 30;
-    static constexpr int evaluatedFileLimit = 500;
-
-    struct LoadedFiles {
-        QHash<QString, FileItem> files;
-        /// False when part of the folder could not be listed, or only its
-        /// recorded direct files could be read while it has subfolders.
-        bool complete = true;
-        /// The folder holds files beyond those loaded (the limit was reached).
-        bool cutShort = false;
-        /// A walk without limit stopped for the cancel flag.
-        bool cancelled = false;
-    };
-    using CompleteListing = std::function<LoadedFiles(const FolderNode &)>;
     class LoadedFilesMemo;
     class StageRun;
 
-    /// Files below `folder` keyed by their path relative to it: from the disk
-    /// when the folder has subfolders and exists, else its recorded direct
-    /// files (beyond `limit`, those of lowest `fileKeyRank`). `limit` <= 0
-    /// means no limit; such a walk stops for `cancel`. Touches no shared
-    /// state, so walks may run on several threads at once.
-    LoadedFiles loadFilesIfNeeded(const FolderNode &folder, int limit,
-                                  const std::atomic<bool> *cancel = nullptr) const;
-    FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope scope,
-                               const QHash<QString, FileItem> &files) const;
-    std::optional<FolderMatch> evaluateLoaded(const FolderNode &a, const FolderNode &b,
-                                              MatchScope scope, const LoadedFiles &loadedA,
-                                              const LoadedFiles &loadedB,
-                                              const CompleteListing &completeListing,
-                                              const std::atomic<bool> *cancel) const;
     ComparisonResult crossVolumeStage(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
                                       const FolderIdentities &identitiesA,
                                       const FolderIdentities &identitiesB, double durationSeconds,

@@ -2,11 +2,11 @@
 
 #include "engine/FileSample.h"
 #include "engine/FolderIdentities.h"
+#include "engine/FolderIndexes.h"
 #include "engine/PairEvaluation.h"
 #include "engine/platform/Platform.h"
 
 #include <QThreadPool>
-#include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -26,7 +26,6 @@ constexpr qsizetype kMaxExactCandidates = 30000;
 constexpr qsizetype kMaxNameBucket = 20;
 constexpr double kFileCountRatioFactor = 0.3;
 constexpr qsizetype kMaxSimilarityCandidates = 25000;
-constexpr int kSampledKeysPerFolder = 40;
 constexpr int kMaxFoldersPerKey = 15;
 constexpr qsizetype kMaxVotePairs = 50000;
 constexpr double kVoteShareFactor = 0.5;
@@ -39,7 +38,6 @@ struct CandidatePair {
     const FolderNode *second = nullptr;
 };
 
-using Folders = QList<const FolderNode *>;
 // Offered pairs are keyed by the folders' places in the callers' lists,
 // which name a folder as surely as its id and cost no lookup.
 using FolderPair = std::pair<const FolderNode *, const FolderNode *>;
@@ -120,154 +118,6 @@ CandidatePair withFewerFilesFirst(const FolderNode *x, const FolderNode *y)
 {
     return y->totalFilesCount < x->totalFilesCount ? CandidatePair{y, x} : CandidatePair{x, y};
 }
-
-// The keys of lowest rank, so that folders sharing most names share most
-// sampled keys, the same ones in every run.
-template<typename Visit>
-void forEachSampledKey(const FolderNode &folder, Visit &&visit)
-{
-    if (folder.descendantFiles.size() <= kSampledKeysPerFolder) {
-        for (auto it = folder.descendantFiles.keyBegin(); it != folder.descendantFiles.keyEnd(); ++it)
-            visit(*it);
-        return;
-    }
-    for (const QString *key : lowestRankedKeys(folder.descendantFiles, kSampledKeysPerFolder))
-        visit(*key);
-}
-
-// Keys to the positions (in one folder list) that hold them, in the order
-// they were added. The positions live in one flat array, chained per key,
-// so an index of hundreds of thousands of keys needs no list per key.
-class PositionIndex {
-public:
-    explicit PositionIndex(qsizetype expected)
-    {
-        m_ids.reserve(expected);
-        m_links.reserve(size_t(expected));
-    }
-
-    /// Returns the id of the key's chain.
-    int add(const QString &key, int position)
-    {
-        const auto found = m_ids.constFind(key);
-        const int id = found != m_ids.cend() ? *found : int(m_chains.size());
-        if (found == m_ids.cend()) {
-            m_ids.insert(key, id);
-            m_chains.push_back({});
-        }
-        Chain &chain = m_chains[size_t(id)];
-        const int added = int(m_links.size());
-        m_links.push_back({position, -1});
-        if (chain.tail >= 0)
-            m_links[size_t(chain.tail)].next = added;
-        else
-            chain.head = added;
-        chain.tail = added;
-        ++chain.count;
-        return id;
-    }
-
-    /// Calls `visit(position)` for the positions of `key` until it returns
-    /// false; nothing when more than `maxCount` positions hold the key.
-    template<typename Visit>
-    void forEachPosition(const QString &key, int maxCount, Visit &&visit) const
-    {
-        const auto found = m_ids.constFind(key);
-        if (found != m_ids.cend())
-            forEachPositionOf(*found, maxCount, visit);
-    }
-
-    /// The same for the chain that `add` returned.
-    template<typename Visit>
-    void forEachPositionOf(int id, int maxCount, Visit &&visit) const
-    {
-        const Chain &chain = m_chains[size_t(id)];
-        if (chain.count > maxCount)
-            return;
-        for (int at = chain.head; at >= 0; at = m_links[size_t(at)].next) {
-            if (!visit(m_links[size_t(at)].position))
-                return;
-        }
-    }
-
-    /// Calls `visit(count, firstPositions)` for every key, with the number of
-    /// its positions and the first `gathered` of them, until it returns false.
-    template<typename Visit>
-    void forEachGroup(qsizetype gathered, Visit &&visit) const
-    {
-        QVarLengthArray<int, 32> positions;
-        for (int id = 0; id < int(m_chains.size()); ++id) {
-            positions.clear();
-            forEachPositionOf(id, INT_MAX, [&](int position) {
-                positions.append(position);
-                return positions.size() < gathered;
-            });
-            if (!visit(m_chains[size_t(id)].count, positions))
-                return;
-        }
-    }
-
-private:
-    struct Chain {
-        int head = -1;
-        int tail = -1;
-        int count = 0;
-    };
-    struct Link {
-        int position;
-        int next;
-    };
-
-    QHash<QString, int> m_ids;
-    std::vector<Chain> m_chains;
-    std::vector<Link> m_links;
-};
-
-PositionIndex indexByFingerprint(const Folders &folders)
-{
-    PositionIndex index(folders.size());
-    for (int position = 0; position < folders.size(); ++position)
-        index.add(folders.at(position)->structuralFingerprint, position);
-    return index;
-}
-
-PositionIndex indexByLowerName(const Folders &folders)
-{
-    PositionIndex index(folders.size());
-    for (int position = 0; position < folders.size(); ++position)
-        index.add(folders.at(position)->name.toLower(), position);
-    return index;
-}
-
-// The first sampled file keys of each folder to the folders' positions,
-// ascending, remembering each folder's keys as chain ids so that a folder of
-// the indexed list can vote without hashing its keys again.
-struct SampledKeyIndex {
-    explicit SampledKeyIndex(const Folders &folders)
-        : index(sampledKeyCount(folders))
-    {
-        keysOf.reserve(size_t(sampledKeyCount(folders)));
-        firstKeyOf.reserve(size_t(folders.size()) + 1);
-        for (int position = 0; position < folders.size(); ++position) {
-            firstKeyOf.push_back(int(keysOf.size()));
-            forEachSampledKey(*folders.at(position),
-                              [&](const QString &key) { keysOf.push_back(index.add(key, position)); });
-        }
-        firstKeyOf.push_back(int(keysOf.size()));
-    }
-
-    static qsizetype sampledKeyCount(const Folders &folders)
-    {
-        qsizetype sampled = 0;
-        for (const FolderNode *folder : folders)
-            sampled += std::min<qsizetype>(folder->descendantFiles.size(), kSampledKeysPerFolder);
-        return sampled;
-    }
-
-    PositionIndex index;
-    std::vector<int> keysOf;     // chain ids, folder after folder
-    std::vector<int> firstKeyOf; // where each folder's ids start in keysOf
-};
 
 // Appends `pair` unless the same pair was offered before.
 void offerCandidate(const CandidatePair &pair, QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
@@ -1029,7 +879,7 @@ ComparisonResult ComparisonEngine::crossVolumeStage(const QList<FolderNode> &fol
 
     QList<CandidatePair> exactCandidates;
     {
-        const PositionIndex byFingerprint = indexByFingerprint(candidatesB);
+        const PositionIndex byFingerprint = indexFolders(candidatesB, fingerprintKey);
         for (const FolderNode *a : candidatesA) {
             if (isCancelled(cancel) || exactCandidates.size() >= kMaxExactCandidates)
                 break;
@@ -1054,11 +904,11 @@ ComparisonResult ComparisonEngine::crossVolumeStage(const QList<FolderNode> &fol
     QList<CandidatePair> similarCandidates;
     QSet<FolderPair> seen;
     {
-        const PositionIndex byName = indexByLowerName(unmatchedB);
+        const PositionIndex byName = indexFolders(unmatchedB, nameKey);
         for (const FolderNode *a : unmatchedA) {
             if (isCancelled(cancel) || similarCandidates.size() >= kMaxSimilarityCandidates)
                 break;
-            byName.forEachPosition(a->name.toLower(), kMaxNameBucket, [&](int position) {
+            byName.forEachPosition(nameKey(*a), kMaxNameBucket, [&](int position) {
                 const FolderNode *b = unmatchedB.at(position);
                 if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
                     offerCandidate({a, b}, seen, similarCandidates);
@@ -1067,20 +917,17 @@ ComparisonResult ComparisonEngine::crossVolumeStage(const QList<FolderNode> &fol
         }
     }
     {
-        const SampledKeyIndex sampledA(unmatchedA);
-        const PositionIndex &fileIndex = sampledA.index;
+        const FileKeyIndex sampledA(unmatchedA);
         QHash<VotedPair, int> votes;
         for (int k = 0; k < unmatchedB.size(); ++k) {
             if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
                 break;
             const FolderNode *b = unmatchedB.at(k);
-            forEachSampledKey(*b, [&](const QString &key) {
-                fileIndex.forEachPosition(key, kMaxFoldersPerKey, [&](int position) {
-                    const FolderNode *a = unmatchedA.at(position);
-                    if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
-                        ++votes[votedPair(position, k)];
-                    return true;
-                });
+            sampledA.forEachSharingKeysWith(*b, kMaxFoldersPerKey, [&](int position) {
+                const FolderNode *a = unmatchedA.at(position);
+                if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
+                    ++votes[votedPair(position, k)];
+                return true;
             });
         }
         selectVotedPairs(votes, unmatchedA, unmatchedB, threshold, false, seen, similarCandidates);
@@ -1117,7 +964,7 @@ ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folder
 
     QList<CandidatePair> exactCandidates;
     {
-        const PositionIndex byFingerprint = indexByFingerprint(candidates);
+        const PositionIndex byFingerprint = indexFolders(candidates, fingerprintKey);
         byFingerprint.forEachGroup(kExactPartnersPerGroup, [&](int, const auto &group) {
             if (isCancelled(cancel) || exactCandidates.size() >= kMaxExactCandidates)
                 return false;
@@ -1140,7 +987,7 @@ ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folder
     QList<CandidatePair> similarCandidates;
     QSet<FolderPair> seen;
     {
-        const PositionIndex byName = indexByLowerName(unmatched);
+        const PositionIndex byName = indexFolders(unmatched, nameKey);
         byName.forEachGroup(kMaxNameBucket, [&](int count, const auto &group) {
             if (isCancelled(cancel) || similarCandidates.size() >= kMaxSimilarityCandidates)
                 return false;
@@ -1160,22 +1007,20 @@ ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folder
         });
     }
     {
-        const SampledKeyIndex sampled(unmatched);
+        const FileKeyIndex sampled(unmatched);
         QHash<VotedPair, int> votes;
         for (int k = 0; k < unmatched.size(); ++k) {
             if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
                 break;
             const FolderNode *later = unmatched.at(k);
-            for (int key = sampled.firstKeyOf[size_t(k)]; key < sampled.firstKeyOf[size_t(k) + 1]; ++key) {
-                sampled.index.forEachPositionOf(sampled.keysOf[size_t(key)], kMaxFoldersPerKey, [&](int position) {
-                    if (position >= k)
-                        return false;
-                    const FolderNode *earlier = unmatched.at(position);
-                    if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
-                        ++votes[votedPair(position, k)];
-                    return true;
-                });
-            }
+            sampled.forEachSharingKeysWith(k, kMaxFoldersPerKey, [&](int position) {
+                if (position >= k)
+                    return false;
+                const FolderNode *earlier = unmatched.at(position);
+                if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
+                    ++votes[votedPair(position, k)];
+                return true;
+            });
         }
         selectVotedPairs(votes, unmatched, unmatched, threshold, true, seen, similarCandidates);
     }

@@ -3,7 +3,9 @@
 #include "engine/FileSample.h"
 #include "engine/FolderIdentities.h"
 #include "engine/FolderIndexes.h"
+#include "engine/OverlapGuard.h"
 #include "engine/PairEvaluation.h"
+#include "engine/RelativePaths.h"
 #include "engine/platform/Platform.h"
 
 #include <QThreadPool>
@@ -62,22 +64,6 @@ int compareFolders(const FolderNode &x, const FolderNode &y)
     if (const int byPath = x.path.compare(y.path); byPath != 0)
         return byPath;
     return x.relativePathFromRoot.compare(y.relativePathFromRoot);
-}
-
-int depthOf(const QString &relativePath)
-{
-    return relativePath.isEmpty() ? 0 : int(relativePath.count(QLatin1Char('/'))) + 1;
-}
-
-// True when one path is the other or lies below it; the empty path is the
-// root and holds every other.
-bool isSameOrNested(const QString &x, const QString &y)
-{
-    if (x.isEmpty() || y.isEmpty() || x == y)
-        return true;
-    const QString &shorter = x.size() < y.size() ? x : y;
-    const QString &longer = x.size() < y.size() ? y : x;
-    return longer.startsWith(shorter) && longer.at(shorter.size()) == QLatin1Char('/');
 }
 
 Folders candidatesOf(const QList<FolderNode> &folders, const AnalyzerSettings &settings,
@@ -253,167 +239,6 @@ void addMatchTotals(ScanSummary &summary, const QList<FolderMatch> &matches)
     }
 }
 
-// The place of a list's root on disk, derived from any of its folders.
-QString rootPathOf(const QList<FolderNode> &folders)
-{
-    if (folders.isEmpty())
-        return {};
-    const FolderNode &folder = folders.constFirst();
-    const QString &rel = folder.relativePathFromRoot;
-    if (rel.isEmpty())
-        return folder.path;
-    if (!folder.path.endsWith(QLatin1Char('/') + rel))
-        return {};
-    const QString root = folder.path.chopped(rel.size() + 1);
-    return root.isEmpty() ? QStringLiteral("/") : root;
-}
-
-const FolderNode *rootOf(const QList<FolderNode> &folders)
-{
-    for (const FolderNode &folder : folders) {
-        if (folder.relativePathFromRoot.isEmpty())
-            return &folder;
-    }
-    return nullptr;
-}
-
-// Source A and Source B may be one folder, or one may lie inside the other
-// (also through a link or a bind mount). "Delete B" on a pair whose folders
-// are one folder, or nested, would delete A's files too, so such pairs are
-// never made. The roots are resolved once, by path and, where the paths are
-// apart, by identity on disk; folders below a root are real folders (the
-// scan follows no links), so their relative paths give their places.
-class OverlapGuard {
-public:
-    OverlapGuard(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
-                 const FolderIdentities &identitiesA, const FolderIdentities &identitiesB)
-    {
-        const QString rootA = resolvedRoot(foldersA);
-        const QString rootB = resolvedRoot(foldersB);
-        if (rootA.isEmpty() || rootB.isEmpty())
-            return;
-        if (rootA == rootB) {
-            m_relation = Relation::same;
-        } else if (const QString below = pathBelow(rootA, rootB); !below.isEmpty()) {
-            m_relation = Relation::bInsideA;
-            m_offset = below;
-        } else if (const QString above = pathBelow(rootB, rootA); !above.isEmpty()) {
-            m_relation = Relation::aInsideB;
-            m_offset = above;
-        } else {
-            placeByIdentity(foldersA, foldersB, identitiesA, identitiesB);
-        }
-    }
-
-    bool overlaps(const FolderNode &a, const FolderNode &b) const
-    {
-        switch (m_relation) {
-        case Relation::apart:
-            return false;
-        case Relation::same:
-            return isSameOrNested(a.relativePathFromRoot, b.relativePathFromRoot);
-        case Relation::bInsideA:
-            return isSameOrNested(a.relativePathFromRoot, placed(b.relativePathFromRoot));
-        case Relation::aInsideB:
-            return isSameOrNested(placed(a.relativePathFromRoot), b.relativePathFromRoot);
-        }
-        return false;
-    }
-
-    bool apart() const { return m_relation == Relation::apart; }
-
-    /// The places of a and b on disk, both relative to the outer root.
-    QPair<QString, QString> places(const FolderNode &a, const FolderNode &b) const
-    {
-        switch (m_relation) {
-        case Relation::bInsideA:
-            return {a.relativePathFromRoot, placed(b.relativePathFromRoot)};
-        case Relation::aInsideB:
-            return {placed(a.relativePathFromRoot), b.relativePathFromRoot};
-        case Relation::apart:
-        case Relation::same:
-            break;
-        }
-        return {a.relativePathFromRoot, b.relativePathFromRoot};
-    }
-
-private:
-    enum class Relation { apart, same, bInsideA, aInsideB };
-
-    // One root reached through a bind mount of the other, or of a folder
-    // inside it: the scan of the outer source holds the inner root's directory.
-    void placeByIdentity(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
-                         const FolderIdentities &identitiesA, const FolderIdentities &identitiesB)
-    {
-        const FolderNode *nodeA = rootOf(foldersA);
-        const FolderNode *nodeB = rootOf(foldersB);
-        const std::optional<platform::FileIdentity> idA = nodeA ? identitiesA.of(nodeA) : std::nullopt;
-        const std::optional<platform::FileIdentity> idB = nodeB ? identitiesB.of(nodeB) : std::nullopt;
-        if (!idA || !idB)
-            return;
-        if (*idA == *idB) {
-            m_relation = Relation::same;
-        } else if (const FolderNode *inA = identitiesA.folderWith(*idB)) {
-            m_relation = Relation::bInsideA;
-            m_offset = inA->relativePathFromRoot;
-        } else if (const FolderNode *inB = identitiesB.folderWith(*idA)) {
-            m_relation = Relation::aInsideB;
-            m_offset = inB->relativePathFromRoot;
-        }
-    }
-
-    static QString resolvedRoot(const QList<FolderNode> &folders)
-    {
-        const QString root = rootPathOf(folders);
-        if (root.isEmpty())
-            return {};
-        const QString resolved = platform::canonicalPath(root);
-        // A root that is gone (a session from elsewhere) keeps its recorded place.
-        return resolved.isEmpty() ? root : resolved;
-    }
-
-    // The path of `inner` relative to `outer`, empty unless strictly inside.
-    static QString pathBelow(const QString &outer, const QString &inner)
-    {
-        const QString prefix = outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/');
-        if (inner.size() <= prefix.size() || !inner.startsWith(prefix))
-            return {};
-        return inner.mid(prefix.size());
-    }
-
-    QString placed(const QString &innerRelative) const
-    {
-        return innerRelative.isEmpty() ? m_offset : m_offset + QLatin1Char('/') + innerRelative;
-    }
-
-    Relation m_relation = Relation::apart;
-    QString m_offset;
-};
-
-// What a folder is on disk for telling pairs apart: its identity when it
-// has one, else its path, else (a record without a path) its own id.
-QString directoryKey(const FolderNode &folder, const std::optional<platform::FileIdentity> &identity)
-{
-    if (identity)
-        return QStringLiteral("i%1:%2").arg(identity->device).arg(identity->inode);
-    if (!folder.path.isEmpty())
-        return QLatin1Char('p') + folder.path;
-    return QLatin1Char('u') + folder.id.toString(QUuid::WithoutBraces);
-}
-
-// One pair of directories, whichever side each was met on.
-using PhysicalPair = QPair<QString, QString>;
-
-PhysicalPair physicalPair(const FolderNode &x, const std::optional<platform::FileIdentity> &idX,
-                          const FolderNode &y, const std::optional<platform::FileIdentity> &idY)
-{
-    QString keyX = directoryKey(x, idX);
-    QString keyY = directoryKey(y, idY);
-    if (keyY < keyX)
-        std::swap(keyX, keyY);
-    return {keyX, keyY};
-}
-
 void recordPartners(MatchedPartners &partners, const CandidatePair &pair, bool bothDirections)
 {
     partners[pair.first->relativePathFromRoot].insert(pair.second->relativePathFromRoot);
@@ -560,34 +385,18 @@ private:
 // internal form passes its one set for both sides and records both ways.
 class ComparisonEngine::StageRun {
 public:
-    StageRun(const ComparisonEngine &engine, MatchScope scope, const std::atomic<bool> *cancel)
+    StageRun(const ComparisonEngine &engine, MatchScope scope, OverlapGuard &guard,
+             const std::atomic<bool> *cancel)
         : m_engine(engine)
         , m_scope(scope)
         , m_internal(scope != MatchScope::crossVolume)
+        , m_guard(guard)
         , m_cancel(cancel)
     {
     }
 
     QList<FolderMatch> matches;
     MatchedPartners partners;
-
-    // When the sources overlap, the pair (x, y) may also turn up as (y, x):
-    // the same two folders seen from the other side. It is reported once,
-    // or staging "delete B" on both would delete both copies.
-    void reportEachRealPairOnce(const OverlapGuard &overlap)
-    {
-        if (!overlap.apart())
-            m_overlap = &overlap;
-    }
-
-    // Some directory is reached by two paths (a bind mount): a pair that is
-    // one directory on disk, or nested there, is never made, and one pair
-    // of directories is reported once, whatever paths it was met by.
-    void tellDirectoriesApart(const FolderIdentities &first, const FolderIdentities &second)
-    {
-        m_identitiesFirst = &first;
-        m_identitiesSecond = &second;
-    }
 
     // Shallowest pairs first, so a matched tree covers the pairs below it.
     void walkExact(QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
@@ -599,7 +408,7 @@ public:
             memo.expectUse(pair.first);
         const auto isWanted = [&](const CandidatePair &pair) {
             return !(matchedFirst.contains(pair.first) && matchedSecond.contains(pair.second))
-                   && !isCovered(pair, partners, m_internal) && !isExcluded(pair);
+                   && !isCovered(pair, partners, m_internal) && !m_guard.excludes(*pair.first, *pair.second);
         };
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
@@ -615,7 +424,7 @@ public:
                 matchedFirst.insert(pair.first);
                 matchedSecond.insert(pair.second);
                 recordPartners(partners, pair, m_internal);
-                recordReported(pair);
+                m_guard.recordReported(*pair.first, *pair.second);
             }
             memo.release(pair.first);
         }
@@ -634,7 +443,7 @@ public:
         }
         const auto isWanted = [&](const CandidatePair &pair) {
             return !matchedFirst.contains(pair.first) && !matchedSecond.contains(pair.second)
-                   && !isCovered(pair, partners, m_internal) && !isExcluded(pair);
+                   && !isCovered(pair, partners, m_internal) && !m_guard.excludes(*pair.first, *pair.second);
         };
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
@@ -657,7 +466,7 @@ public:
                     matchedFirst.insert(pair.first);
                     matchedSecond.insert(pair.second);
                     recordPartners(partners, pair, m_internal);
-                    recordReported(pair);
+                    m_guard.recordReported(*pair.first, *pair.second);
                     memo.forget(pair.first);
                     memo.forget(pair.second);
                 }
@@ -700,52 +509,16 @@ private:
         memo.advance(window(i + kLoadAheadPairs));
     }
 
-    bool isExcluded(const CandidatePair &pair) const
-    {
-        if (m_overlap) {
-            const QPair<QString, QString> places = m_overlap->places(*pair.first, *pair.second);
-            if (m_reportedPlaces.contains({places.second, places.first}))
-                return true;
-        }
-        if (!m_identitiesFirst)
-            return false;
-        return sameOrNestedOnDisk(*pair.first, *m_identitiesFirst, *pair.second, *m_identitiesSecond)
-               || m_reportedDirectories.contains(directoriesOf(pair));
-    }
-
-    void recordReported(const CandidatePair &pair)
-    {
-        if (m_overlap)
-            m_reportedPlaces.insert(m_overlap->places(*pair.first, *pair.second));
-        if (m_identitiesFirst)
-            m_reportedDirectories.insert(directoriesOf(pair));
-    }
-
-    PhysicalPair directoriesOf(const CandidatePair &pair) const
-    {
-        return physicalPair(*pair.first, m_identitiesFirst->of(pair.first), *pair.second,
-                            m_identitiesSecond->of(pair.second));
-    }
-
     const ComparisonEngine &m_engine;
     const MatchScope m_scope;
     const bool m_internal;
+    OverlapGuard &m_guard;
     const std::atomic<bool> *m_cancel;
-    const OverlapGuard *m_overlap = nullptr;
-    QSet<QPair<QString, QString>> m_reportedPlaces;
-    const FolderIdentities *m_identitiesFirst = nullptr;
-    const FolderIdentities *m_identitiesSecond = nullptr;
-    QSet<PhysicalPair> m_reportedDirectories;
 };
 
 ComparisonEngine::ComparisonEngine(const AnalyzerSettings &settings)
     : settings(settings)
 {
-}
-
-bool FolderNode::isUnrelatedTo(const FolderNode &other) const
-{
-    return !isSameOrNested(relativePathFromRoot, other.relativePathFromRoot);
 }
 
 bool ComparisonEngine::isCoveredByMatchedAncestor(const QString &relA, const QString &relB,
@@ -810,29 +583,9 @@ ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
 
     // Overlapping sources meet one pair of directories in more than one
     // stage; it is reported (and counted) once: across the volumes if
-    // there, else inside A. Matches hold copies of the folders, so their
-    // identities are read again, only when either source has any.
-    const bool byIdentity = identitiesA.known() || identitiesB.known();
-    const auto identityOf = [byIdentity](const FolderNode &folder) {
-        return byIdentity ? platform::fileIdentity(folder.path) : std::nullopt;
-    };
-    QSet<PhysicalPair> reported;
-    const auto keepFirstOfEachPair = [&](QList<FolderMatch> &matches) {
-        QList<FolderMatch> kept;
-        kept.reserve(matches.size());
-        for (FolderMatch &match : matches) {
-            const PhysicalPair pair = physicalPair(match.folderA, identityOf(match.folderA), match.folderB,
-                                                   identityOf(match.folderB));
-            if (reported.contains(pair))
-                continue;
-            reported.insert(pair);
-            kept.append(std::move(match));
-        }
-        matches = std::move(kept);
-    };
-    keepFirstOfEachPair(cross.matches);
-    keepFirstOfEachPair(internalA.matches);
-    keepFirstOfEachPair(internalB.matches);
+    // there, else inside A.
+    keepFirstOfEachDirectoryPair({&cross.matches, &internalA.matches, &internalB.matches},
+                                 identitiesA.known() || identitiesB.known());
 
     ComparisonResult merged;
     merged.summary = cross.summary;
@@ -869,13 +622,10 @@ ComparisonResult ComparisonEngine::crossVolumeStage(const QList<FolderNode> &fol
                                                     const std::atomic<bool> *cancel) const
 {
     const double threshold = settings.similarityThreshold;
-    const OverlapGuard overlap(foldersA, foldersB, identitiesA, identitiesB);
+    OverlapGuard overlap(foldersA, identitiesA, foldersB, identitiesB);
     const Folders candidatesA = candidatesOf(foldersA, settings, false);
     const Folders candidatesB = candidatesOf(foldersB, settings, false);
-    StageRun run(*this, MatchScope::crossVolume, cancel);
-    run.reportEachRealPairOnce(overlap);
-    if (identitiesA.sharesDirectoriesWith(identitiesB))
-        run.tellDirectoriesApart(identitiesA, identitiesB);
+    StageRun run(*this, MatchScope::crossVolume, overlap, cancel);
 
     QList<CandidatePair> exactCandidates;
     {
@@ -958,9 +708,8 @@ ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folder
 {
     const double threshold = settings.similarityThreshold;
     const Folders candidates = candidatesOf(folders, settings, true);
-    StageRun run(*this, scope, cancel);
-    if (identities.hasAliases())
-        run.tellDirectoriesApart(identities, identities);
+    OverlapGuard overlap(identities);
+    StageRun run(*this, scope, overlap, cancel);
 
     QList<CandidatePair> exactCandidates;
     {
@@ -972,7 +721,7 @@ ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folder
                 for (qsizetype i = j + 1; i < group.size() && exactCandidates.size() < kMaxExactCandidates; ++i) {
                     const FolderNode *earlier = candidates.at(group[j]);
                     const FolderNode *later = candidates.at(group[i]);
-                    if (earlier->isUnrelatedTo(*later))
+                    if (!overlap.overlaps(*earlier, *later))
                         exactCandidates.append(CandidatePair{earlier, later});
                 }
             }
@@ -997,7 +746,7 @@ ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folder
                 for (qsizetype i = j + 1; i < group.size(); ++i) {
                     const FolderNode *earlier = unmatched.at(group[j]);
                     const FolderNode *later = unmatched.at(group[i]);
-                    if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
+                    if (passesFileCountRatio(*earlier, *later, threshold) && !overlap.overlaps(*earlier, *later))
                         offerCandidate(withFewerFilesFirst(earlier, later), seen, similarCandidates);
                     if (similarCandidates.size() >= kMaxSimilarityCandidates)
                         return true;
@@ -1017,7 +766,7 @@ ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folder
                 if (position >= k)
                     return false;
                 const FolderNode *earlier = unmatched.at(position);
-                if (earlier->isUnrelatedTo(*later) && passesFileCountRatio(*earlier, *later, threshold))
+                if (passesFileCountRatio(*earlier, *later, threshold) && !overlap.overlaps(*earlier, *later))
                     ++votes[votedPair(position, k)];
                 return true;
             });

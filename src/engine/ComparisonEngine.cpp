@@ -3,17 +3,15 @@
 #include "engine/FileSample.h"
 #include "engine/FolderIdentities.h"
 #include "engine/FolderIndexes.h"
+#include "engine/LoadedFilesMemo.h"
 #include "engine/OverlapGuard.h"
 #include "engine/PairEvaluation.h"
 #include "engine/RelativePaths.h"
 #include "engine/platform/Platform.h"
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <climits>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,9 +29,6 @@ constexpr qsizetype kMaxSimilarityCandidates = 25000;
 constexpr int kMaxFoldersPerKey = 15;
 constexpr qsizetype kMaxVotePairs = 50000;
 constexpr double kVoteShareFactor = 0.5;
-// Pairs whose disk loads run together, one window ahead of the walk; bounds
-// the file sets held at once to four per pair.
-constexpr qsizetype kLoadAheadPairs = 64;
 
 struct CandidatePair {
     const FolderNode *first = nullptr;
@@ -257,129 +252,6 @@ bool isCovered(const CandidatePair &pair, const MatchedPartners &partners, bool 
 
 } // namespace
 
-// Loaded file sets of one walk, kept only for folders that the walk will
-// load again, within a bound on the number of cached file records. Disk
-// loads of the coming pairs run ahead on the memo's own threads while the
-// walk goes on, in order, on the caller's thread.
-class ComparisonEngine::LoadedFilesMemo {
-public:
-    LoadedFilesMemo(const ComparisonEngine &engine, int limit)
-        : m_engine(engine)
-        , m_limit(limit)
-    {
-        // Not the global pool: the engine may itself run in one of its tasks.
-        m_pool.setMaxThreadCount(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
-    }
-
-    ~LoadedFilesMemo()
-    {
-        m_pending.cancel();
-        m_pending.waitForFinished();
-    }
-
-    void expectUse(const FolderNode *folder) { ++m_remainingUses[folder]; }
-
-    /// The sets started by the previous call, once all are loaded, become the
-    /// ones `load` takes; then the disk walks start in the background for
-    /// those of `upcoming` that need one and are not cached.
-    void advance(const Folders &upcoming)
-    {
-        m_ahead.clear();
-        for (const AheadResult &result : m_pending.results())
-            m_ahead.insert(result.first, result.second);
-        Folders wanted;
-        QSet<const FolderNode *> seen;
-        for (const FolderNode *folder : upcoming) {
-            if (folder->subfolderCount != 0 && !m_cache.contains(folder) && !seen.contains(folder)) {
-                seen.insert(folder);
-                wanted.append(folder);
-            }
-        }
-        const ComparisonEngine *engine = &m_engine;
-        const int limit = m_limit;
-        m_pending = QtConcurrent::mapped(&m_pool, std::move(wanted), [engine, limit](const FolderNode *folder) {
-            return AheadResult(folder, loadFilesIfNeeded(engine->settings, *folder, limit));
-        });
-    }
-
-    LoadedFiles load(const FolderNode *folder)
-    {
-        const auto cached = m_cache.constFind(folder);
-        if (cached != m_cache.cend())
-            return *cached;
-        const auto ahead = m_ahead.constFind(folder);
-        LoadedFiles loaded = ahead != m_ahead.cend() ? *ahead
-                                                     : loadFilesIfNeeded(m_engine.settings, *folder, m_limit);
-        // Recorded direct files come as a shared copy anyway; only disk walks are worth keeping.
-        if (folder->subfolderCount != 0 && m_remainingUses.value(folder) > 1
-            && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
-            m_cachedFiles += loaded.files.size();
-            m_cache.insert(folder, loaded);
-        }
-        return loaded;
-    }
-
-    /// The whole of `folder`, for a pair that looked alike on its samples;
-    /// kept like the samples while the folder has uses left.
-    LoadedFiles loadComplete(const FolderNode *folder, const std::atomic<bool> *cancel)
-    {
-        const auto cached = m_completeCache.constFind(folder);
-        if (cached != m_completeCache.cend())
-            return *cached;
-        LoadedFiles loaded = loadFilesIfNeeded(m_engine.settings, *folder, 0, cancel);
-        if (!loaded.cancelled && folder->subfolderCount != 0 && m_remainingUses.value(folder) > 1
-            && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
-            m_cachedFiles += loaded.files.size();
-            m_completeCache.insert(folder, loaded);
-        }
-        return loaded;
-    }
-
-    /// One use of `folder` is over.
-    void release(const FolderNode *folder)
-    {
-        const auto it = m_remainingUses.find(folder);
-        if (it == m_remainingUses.end())
-            return;
-        if (--it.value() <= 0) {
-            m_remainingUses.erase(it);
-            drop(folder);
-        }
-    }
-
-    /// `folder` is not loaded again in this walk.
-    void forget(const FolderNode *folder)
-    {
-        m_remainingUses.remove(folder);
-        drop(folder);
-    }
-
-private:
-    static constexpr qsizetype kMaxCachedFiles = 200000;
-    using AheadResult = std::pair<const FolderNode *, LoadedFiles>;
-
-    void drop(const FolderNode *folder)
-    {
-        for (QHash<const FolderNode *, LoadedFiles> *cache : {&m_cache, &m_completeCache}) {
-            const auto it = cache->find(folder);
-            if (it == cache->end())
-                continue;
-            m_cachedFiles -= it->files.size();
-            cache->erase(it);
-        }
-    }
-
-    const ComparisonEngine &m_engine;
-    const int m_limit;
-    QHash<const FolderNode *, int> m_remainingUses;
-    QHash<const FolderNode *, LoadedFiles> m_cache;
-    QHash<const FolderNode *, LoadedFiles> m_completeCache;
-    qsizetype m_cachedFiles = 0;
-    QHash<const FolderNode *, LoadedFiles> m_ahead;
-    QThreadPool m_pool;
-    QFuture<AheadResult> m_pending;
-};
-
 // The matches, partners and walks of one stage call. The cross-volume form
 // has one matched set per side and records partners from A to B; the
 // internal form passes its one set for both sides and records both ways.
@@ -403,7 +275,7 @@ public:
                    QSet<const FolderNode *> &matchedSecond)
     {
         std::sort(pairs.begin(), pairs.end(), exactPairOrder);
-        LoadedFilesMemo memo(m_engine, kExactListedFiles);
+        LoadedFilesMemo memo(m_engine.settings, kExactListedFiles);
         for (const CandidatePair &pair : pairs)
             memo.expectUse(pair.first);
         const auto isWanted = [&](const CandidatePair &pair) {
@@ -413,7 +285,7 @@ public:
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (isCancelled(m_cancel))
                 break;
-            loadAhead(memo, pairs, i, [&](const CandidatePair &pair, Folders &folders) {
+            memo.loadAhead(pairs, i, [&](const CandidatePair &pair, Folders &folders) {
                 if (isWanted(pair))
                     folders << pair.first;
             });
@@ -436,7 +308,7 @@ public:
                      QSet<const FolderNode *> &matchedSecond)
     {
         std::sort(pairs.begin(), pairs.end(), similarityPairOrder);
-        LoadedFilesMemo memo(m_engine, kEvaluatedFileLimit);
+        LoadedFilesMemo memo(m_engine.settings, kEvaluatedFileLimit);
         for (const CandidatePair &pair : pairs) {
             memo.expectUse(pair.first);
             memo.expectUse(pair.second);
@@ -449,7 +321,7 @@ public:
             if (isCancelled(m_cancel))
                 break;
             // Pairs that a match made before their turn rules out waste their loads; that is all.
-            loadAhead(memo, pairs, i, [&](const CandidatePair &pair, Folders &folders) {
+            memo.loadAhead(pairs, i, [&](const CandidatePair &pair, Folders &folders) {
                 if (isWanted(pair))
                     folders << pair.first << pair.second;
             });
@@ -489,26 +361,6 @@ public:
     }
 
 private:
-    // At the first pair of each window: the loads started for this window
-    // become the memo's, and those of the next window start. `addFolders`
-    // adds the folders that a pair, if still wanted, will load.
-    template<typename AddFolders>
-    static void loadAhead(LoadedFilesMemo &memo, const QList<CandidatePair> &pairs, qsizetype i,
-                          const AddFolders &addFolders)
-    {
-        if (i % kLoadAheadPairs != 0)
-            return;
-        const auto window = [&](qsizetype start) {
-            Folders folders;
-            for (qsizetype j = start; j < std::min(pairs.size(), start + kLoadAheadPairs); ++j)
-                addFolders(pairs[j], folders);
-            return folders;
-        };
-        if (i == 0)
-            memo.advance(window(0));
-        memo.advance(window(i + kLoadAheadPairs));
-    }
-
     const ComparisonEngine &m_engine;
     const MatchScope m_scope;
     const bool m_internal;

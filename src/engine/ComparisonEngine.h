@@ -72,7 +72,6 @@ public:
                                             const std::atomic<bool> *cancel = nullptr) const;
 
 private:
-    class LoadedFilesMemo;
     class StageRun;
 
     ComparisonResult crossVolumeStage(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,

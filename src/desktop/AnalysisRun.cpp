@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -18,6 +17,25 @@ namespace qv {
 
 namespace {
 
+// Qt's own locks (the pool's queue, futures, posted events) are invisible to
+// ThreadSanitizer. These mark the hand-offs that go through them, so that
+// its runs report only real races; they are nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+void handOver(const void *token)
+{
+    __tsan_release(const_cast<void *>(token));
+}
+void takeOver(const void *token)
+{
+    __tsan_acquire(const_cast<void *>(token));
+}
+#else
+void handOver(const void *) {}
+void takeOver(const void *) {}
+#endif
+
 // Queues `body` to the controller's thread while the controller lives; the
 // check and the queueing happen under the guard's lock, so destruction
 // cannot come in between. Calls still queued when the controller goes are
@@ -25,19 +43,24 @@ namespace {
 template<typename Body>
 void postToController(const AnalysisRequest &request, Body &&body)
 {
-    QMutexLocker lock(&request.controller->mutex);
+    const std::lock_guard lock(request.controller->mutex);
     AnalyzerController *controller = request.controller->controller;
     if (!controller)
         return;
+    handOver(controller);
     QMetaObject::invokeMethod(
-        controller, [controller, body = std::forward<Body>(body)]() mutable { body(*controller); },
+        controller,
+        [controller, body = std::forward<Body>(body)]() mutable {
+            takeOver(controller);
+            body(*controller);
+        },
         Qt::QueuedConnection);
 }
 
 // Waits for a scan task of the pool. While waiting, the worker's own pool
 // thread is handed back so that the other scan can always start; a task
 // that has not started yet runs right here.
-ScanResult waitForScan(QFuture<ScanResult> &future)
+ScanResult waitForScan(QFuture<ScanResult> &future, const void *token)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     const bool onPoolThread = pool->contains(QThread::currentThread());
@@ -46,6 +69,7 @@ ScanResult waitForScan(QFuture<ScanResult> &future)
     future.waitForFinished();
     if (onPoolThread)
         pool->reserveThread();
+    takeOver(token);
     return future.takeResult();
 }
 
@@ -61,7 +85,7 @@ AnalyzerController::AnalyzerController(QObject *parent)
 AnalyzerController::~AnalyzerController()
 {
     {
-        QMutexLocker lock(&m_guard->mutex);
+        const std::lock_guard lock(m_guard->mutex);
         m_guard->controller = nullptr;
     }
     // The worker ends on its own once it sees the flag; nothing waits here.
@@ -99,10 +123,11 @@ void AnalyzerController::startAnalysis()
     emit resultsChanged();
     emit plannedActionsChanged();
 
-    AnalysisRequest request{m_guard,        flag,          generation, m_mode, m_folderAPath, m_folderBPath,
-                            m_settings,     m_includeIntraVolumeDuplicates};
+    AnalysisRequest request{m_guard, flag, generation, m_mode, m_folderAPath, m_folderBPath, m_settings,
+                            m_includeIntraVolumeDuplicates};
     auto runAnalysisTask = [request = std::move(request)]() mutable { runAnalysis(std::move(request)); };
     // The future is not kept: the run reports through its hand-backs only.
+    handOver(flag.get());
     (void)QtConcurrent::run(QThreadPool::globalInstance(), std::move(runAnalysisTask));
 }
 
@@ -125,6 +150,7 @@ void AnalyzerController::dismissError()
 
 void AnalyzerController::runAnalysis(AnalysisRequest request)
 {
+    takeOver(request.cancelFlag.get());
     platform::raiseCurrentThreadPriority();
     QElapsedTimer clock;
     clock.start();
@@ -191,16 +217,19 @@ void AnalyzerController::runAnalysis(AnalysisRequest request)
                   QStringLiteral("Distinct physical drives detected \u2014 scanning Source A & Source B in "
                                  "parallel..."));
         // Both tasks read the request of this worker, which waits for both.
-        auto scanSourceATask = [&request, &cancel, &postProgressA] {
-            return ScannerEngine::scan(request.folderAPath, request.settings, cancel, postProgressA);
+        auto scanTask = [&request, &cancel](const QString &root, const ScanProgressCallback &progress) {
+            takeOver(&request);
+            ScanResult result = ScannerEngine::scan(root, request.settings, cancel, progress);
+            handOver(&request);
+            return result;
         };
-        auto scanSourceBTask = [&request, &cancel, &postProgressB] {
-            return ScannerEngine::scan(request.folderBPath, request.settings, cancel, postProgressB);
-        };
+        auto scanSourceATask = [&] { return scanTask(request.folderAPath, postProgressA); };
+        auto scanSourceBTask = [&] { return scanTask(request.folderBPath, postProgressB); };
+        handOver(&request);
         QFuture<ScanResult> futureA = QtConcurrent::run(QThreadPool::globalInstance(), scanSourceATask);
         QFuture<ScanResult> futureB = QtConcurrent::run(QThreadPool::globalInstance(), scanSourceBTask);
-        scanA = waitForScan(futureA);
-        scanB = waitForScan(futureB);
+        scanA = waitForScan(futureA, &request);
+        scanB = waitForScan(futureB, &request);
         if (scanA.cancelled) {
             postCancelled();
             return;

@@ -2,11 +2,11 @@
 
 #include "engine/types/AnalysisTypes.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace qv {
 
@@ -17,7 +17,7 @@ class AnalyzerController;
 /// hand-back only while holding the lock and seeing it set, so nothing is
 /// ever queued to, or run on, a destroyed controller.
 struct ControllerGuard {
-    QMutex mutex;
+    std::mutex mutex;
     AnalyzerController *controller = nullptr;
 };
 

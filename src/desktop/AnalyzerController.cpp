@@ -1,11 +1,15 @@
 #include "desktop/AnalyzerController.h"
 
+#include "desktop/SearchNeedle.h"
 #include "engine/platform/Platform.h"
 #include "results/ActionScriptWriter.h"
 #include "results/MarkdownReport.h"
 #include "results/ResultVocabulary.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -65,11 +69,11 @@ bool sameSettings(const AnalyzerSettings &a, const AnalyzerSettings &b)
            && a.parallelDistinctVolumes == b.parallelDistinctVolumes;
 }
 
-bool passesSearch(const FolderMatch &match, const QString &needle)
+bool passesSearch(const FolderMatch &match, const SearchNeedle &needle)
 {
-    return match.folderA.name.toLower().contains(needle) || match.folderB.name.toLower().contains(needle)
-           || match.folderA.relativePathFromRoot.toLower().contains(needle)
-           || match.folderB.relativePathFromRoot.toLower().contains(needle);
+    return needle.foundIn(match.folderA.name) || needle.foundIn(match.folderB.name)
+           || needle.foundIn(match.folderA.relativePathFromRoot)
+           || needle.foundIn(match.folderB.relativePathFromRoot);
 }
 
 void sortMatches(QList<FolderMatch> &list, int key)
@@ -314,7 +318,7 @@ const QList<FolderMatch> &AnalyzerController::visibleMatches() const
         return m_visibleMatchesCache;
     QList<FolderMatch> visible;
     visible.reserve(m_matches.size());
-    const QString needle = m_searchText.trimmed().toLower();
+    const SearchNeedle needle(m_searchText);
     for (const FolderMatch &match : m_matches) {
         if (m_categoryFilter && *m_categoryFilter != valueOf(match.category))
             continue;
@@ -415,10 +419,10 @@ QString AnalyzerController::markdownReport() const
     return buildMarkdownReport(analysisModeOf(m_mode), m_folderAPath, m_folderBPath, *m_summary, m_matches);
 }
 
-QString AnalyzerController::actionScript(int format) const
+QString AnalyzerController::actionScript(int format, StagedTotals *written) const
 {
     return buildActionScript(analysisModeOf(m_mode), m_matches, plannedActionsOf(m_plannedActions),
-                             static_cast<ScriptFormat>(format));
+                             static_cast<ScriptFormat>(format), written);
 }
 
 void AnalyzerController::stageAllExactDuplicates(bool keepA)
@@ -513,8 +517,16 @@ void AnalyzerController::applySession(const AnalysisSession &session)
 void AnalyzerController::rebuildTrees()
 {
     const bool single = m_mode == valueOf(AnalysisMode::singleVolume);
+    const QList<FolderNode> &foldersB = single ? m_scannedNodesA : m_scannedNodesB;
+    // Tree B is built on the pool while tree A is built here; both only read
+    // the folders and matches, and large trees take a while each. A task the
+    // pool has not started yet runs here when its result is asked for.
+    QFuture<std::shared_ptr<HierarchyTreeNode>> treeB =
+        QtConcurrent::run(QThreadPool::globalInstance(), [&foldersB, this] {
+            return buildHierarchyTree(foldersB, m_matches, false, m_mode);
+        });
     m_treeA = buildHierarchyTree(m_scannedNodesA, m_matches, true, m_mode);
-    m_treeB = buildHierarchyTree(single ? m_scannedNodesA : m_scannedNodesB, m_matches, false, m_mode);
+    m_treeB = treeB.takeResult();
 }
 
 std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeA() const

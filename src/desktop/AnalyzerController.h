@@ -2,6 +2,7 @@
 
 #include "desktop/HierarchyTree.h"
 #include "engine/types/AnalysisTypes.h"
+#include "results/ActionScriptWriter.h"
 #include "results/AnalysisSession.h"
 
 #include <QHash>
@@ -181,7 +182,8 @@ public:
     /// Over all matches; empty while there are no results.
     QString markdownReport() const;
     /// format 0 is bash with rsync, 1 PowerShell with robocopy.
-    QString actionScript(int format) const;
+    /// `written` (may be null) gets what the script performs and skips.
+    QString actionScript(int format, StagedTotals *written = nullptr) const;
 
     // Staging
     /// Writes keepADeleteB (keepA) or keepBDeleteA on every exact duplicate

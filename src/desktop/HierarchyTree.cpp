@@ -1,5 +1,6 @@
 #include "desktop/HierarchyTree.h"
 
+#include "desktop/SearchNeedle.h"
 #include "results/ResultVocabulary.h"
 
 #include <QHash>
@@ -16,12 +17,17 @@ using NodePtr = std::shared_ptr<HierarchyTreeNode>;
 
 struct TreeIndex {
     const QList<FolderNode> &folders;
-    /// Folder id to its match; a later match of the same folder replaces an
-    /// earlier one.
-    QHash<QUuid, const FolderMatch *> matches;
-    /// Parent relative path to the child folders' positions, in list order.
-    /// The views point into `folders`, which outlives the index.
-    QHash<QStringView, QList<int>> children;
+    const QList<FolderMatch> &matchList;
+    /// Folder id to the position of its match in `matchList`; a later match
+    /// of the same folder replaces an earlier one.
+    QHash<QUuid, qsizetype> matchOf;
+    /// The shared copies of the matches, made when a node first needs one.
+    std::vector<std::shared_ptr<const FolderMatch>> matchCopies;
+    /// Children of folder i: childList[childStart[i] .. childStart[i + 1]),
+    /// in list order. A repeated relative path takes its children under its
+    /// first folder only.
+    std::vector<int> childStart;
+    std::vector<int> childList;
     bool isTreeA = true;
     bool singleVolume = false;
 };
@@ -32,34 +38,72 @@ QStringView parentPathOf(QStringView relativePath)
     return slash < 0 ? QStringView() : relativePath.left(slash);
 }
 
-TreeIndex indexFolders(const QList<FolderNode> &folders, const QList<FolderMatch> &matches, bool isTreeA,
-                       int mode)
+void indexMatches(TreeIndex &index)
 {
-    TreeIndex index{folders, {}, {}, isTreeA, mode == int(AnalysisMode::singleVolume)};
-    index.matches.reserve(matches.size() * 2);
-    for (const FolderMatch &match : matches) {
+    const QList<FolderMatch> &matches = index.matchList;
+    index.matchOf.reserve(matches.size() * 2);
+    index.matchCopies.resize(size_t(matches.size()));
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const FolderMatch &match = matches.at(i);
         bool both = false;
         if (index.singleVolume) {
             both = true;
         } else if (match.scope == MatchScope::crossVolume) {
-            index.matches.insert(isTreeA ? match.folderA.id : match.folderB.id, &match);
+            index.matchOf.insert(index.isTreeA ? match.folderA.id : match.folderB.id, i);
         } else if (match.scope == MatchScope::internalA) {
-            both = isTreeA;
+            both = index.isTreeA;
         } else if (match.scope == MatchScope::internalB) {
-            both = !isTreeA;
+            both = !index.isTreeA;
         }
         if (both) {
-            index.matches.insert(match.folderA.id, &match);
-            index.matches.insert(match.folderB.id, &match);
+            index.matchOf.insert(match.folderA.id, i);
+            index.matchOf.insert(match.folderB.id, i);
         }
     }
-    index.children.reserve(folders.size());
-    for (qsizetype i = 0; i < folders.size(); ++i) {
+}
+
+// Each folder's parent by relative path, hashing every path once: a parent
+// listed before its children (the scanner's order) is found in the same
+// pass, any other in a second pass over the few left over.
+void indexChildren(TreeIndex &index)
+{
+    const QList<FolderNode> &folders = index.folders;
+    const qsizetype n = folders.size();
+    // Relative path to 1 + the position of its first folder.
+    QHash<QStringView, int> firstWithPath;
+    firstWithPath.reserve(n);
+    std::vector<int> parent(size_t(n), -1);
+    std::vector<int> later;
+    for (qsizetype i = 0; i < n; ++i) {
         const QString &relative = folders.at(i).relativePathFromRoot;
-        if (!relative.isEmpty())
-            index.children[parentPathOf(relative)].append(int(i));
+        int &slot = firstWithPath[QStringView(relative)];
+        if (slot == 0)
+            slot = int(i) + 1;
+        if (relative.isEmpty())
+            continue;
+        const int found = firstWithPath.value(parentPathOf(relative), 0);
+        if (found > 0)
+            parent[size_t(i)] = found - 1;
+        else
+            later.push_back(int(i));
     }
-    return index;
+    for (const int i : later)
+        parent[size_t(i)] = firstWithPath.value(parentPathOf(folders.at(i).relativePathFromRoot), 0) - 1;
+
+    index.childStart.assign(size_t(n) + 1, 0);
+    for (const int p : parent) {
+        if (p >= 0)
+            ++index.childStart[size_t(p) + 1];
+    }
+    for (size_t i = 1; i < index.childStart.size(); ++i)
+        index.childStart[i] += index.childStart[i - 1];
+    index.childList.resize(size_t(index.childStart.back()));
+    std::vector<int> fill(index.childStart.begin(), index.childStart.end() - 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const int p = parent[size_t(i)];
+        if (p >= 0)
+            index.childList[size_t(fill[size_t(p)]++)] = int(i);
+    }
 }
 
 QString counterpartText(const FolderNode &other)
@@ -67,9 +111,9 @@ QString counterpartText(const FolderNode &other)
     return other.relativePathFromRoot.isEmpty() ? other.name : other.relativePathFromRoot;
 }
 
-void markMatched(HierarchyTreeNode &node, const FolderNode &folder, const FolderMatch &match,
-                 const TreeIndex &index)
+void markMatched(HierarchyTreeNode &node, const FolderNode &folder, qsizetype matchPosition, TreeIndex &index)
 {
+    const FolderMatch &match = index.matchList.at(matchPosition);
     const bool sideA = index.singleVolume || match.scope != MatchScope::crossVolume
                            ? folder.id == match.folderA.id
                            : index.isTreeA;
@@ -90,7 +134,10 @@ void markMatched(HierarchyTreeNode &node, const FolderNode &folder, const Folder
         node.status = int(HierarchyNodeStatus::diverged);
         break;
     }
-    node.match = match;
+    std::shared_ptr<const FolderMatch> &copy = index.matchCopies[size_t(matchPosition)];
+    if (!copy)
+        copy = std::make_shared<const FolderMatch>(match);
+    node.match = copy;
 }
 
 struct BuiltNode {
@@ -103,9 +150,7 @@ struct BuiltNode {
 // Works breadth first without recursion, so that a very deep tree cannot
 // exhaust the stack: every parent's children take one contiguous run of
 // `order`, and building `order` backwards finishes children before parents.
-// A folder is placed once even when a repeated relative path lists it under
-// two parents, which keeps malformed session files linear.
-BuiltNode buildHierarchyNode(int rootPosition, const TreeIndex &index)
+BuiltNode buildHierarchyNode(int rootPosition, TreeIndex &index)
 {
     struct Entry {
         int folder = 0;
@@ -115,36 +160,26 @@ BuiltNode buildHierarchyNode(int rootPosition, const TreeIndex &index)
     const QList<FolderNode> &folders = index.folders;
     std::vector<Entry> order;
     order.reserve(size_t(folders.size()));
-    std::vector<bool> placed(size_t(folders.size()), false);
     order.push_back({rootPosition, 0, 0});
-    placed[size_t(rootPosition)] = true;
-    QList<int> kids;
     for (size_t i = 0; i < order.size(); ++i) {
-        const auto found = index.children.constFind(QStringView(folders.at(order[i].folder).relativePathFromRoot));
-        order[i].firstChild = qsizetype(order.size());
-        if (found == index.children.cend())
-            continue;
-        kids.clear();
-        for (const int kid : *found) {
-            if (!placed[size_t(kid)]) {
-                placed[size_t(kid)] = true;
-                kids.append(kid);
-            }
-        }
-        std::sort(kids.begin(), kids.end(), [&folders](int a, int b) {
+        const auto begin = index.childList.begin() + index.childStart[size_t(order[i].folder)];
+        const auto end = index.childList.begin() + index.childStart[size_t(order[i].folder) + 1];
+        std::sort(begin, end, [&folders](int a, int b) {
             return QString::compare(folders.at(a).name, folders.at(b).name, Qt::CaseInsensitive) < 0;
         });
-        order[i].childCount = kids.size();
-        for (const int kid : std::as_const(kids))
-            order.push_back({kid, 0, 0});
+        order[i].firstChild = qsizetype(order.size());
+        order[i].childCount = end - begin;
+        for (auto kid = begin; kid != end; ++kid)
+            order.push_back({*kid, 0, 0});
     }
 
+    const QString rootId = QStringLiteral("root");
     std::vector<BuiltNode> built(order.size());
     for (size_t i = order.size(); i-- > 0;) {
         const Entry &entry = order[i];
         const FolderNode &folder = folders.at(entry.folder);
         auto node = std::make_shared<HierarchyTreeNode>();
-        node->id = folder.relativePathFromRoot.isEmpty() ? QStringLiteral("root") : folder.relativePathFromRoot;
+        node->id = folder.relativePathFromRoot.isEmpty() ? rootId : folder.relativePathFromRoot;
         node->name = folder.name;
         node->relativePathFromRoot = folder.relativePathFromRoot;
         node->path = folder.path;
@@ -152,16 +187,19 @@ BuiltNode buildHierarchyNode(int rootPosition, const TreeIndex &index)
         node->totalByteSize = folder.totalByteSize;
 
         int below = 0;
-        node->children.reserve(entry.childCount);
-        for (qsizetype c = 0; c < entry.childCount; ++c) {
-            BuiltNode &child = built[size_t(entry.firstChild + c)];
-            below += child.matched;
-            node->children.append(std::move(child.node));
+        if (entry.childCount > 0) {
+            node->children.reserve(entry.childCount);
+            for (qsizetype c = 0; c < entry.childCount; ++c) {
+                BuiltNode &child = built[size_t(entry.firstChild + c)];
+                below += child.matched;
+                node->children.append(std::move(child.node));
+            }
         }
 
         int matched = below;
-        if (const FolderMatch *match = index.matches.value(folder.id)) {
-            markMatched(*node, folder, *match, index);
+        const auto found = index.matchOf.constFind(folder.id);
+        if (found != index.matchOf.cend()) {
+            markMatched(*node, folder, *found, index);
             matched = below + 1;
         } else if (below > 0) {
             node->status = int(HierarchyNodeStatus::containsMatches);
@@ -192,9 +230,9 @@ HierarchyTreeNode::~HierarchyTreeNode()
 
 std::shared_ptr<HierarchyTreeNode> HierarchyTreeNode::filteredCopy(bool showUnique, const QString &filterText) const
 {
-    const QString needle = filterText.trimmed().toLower();
+    const SearchNeedle needle(filterText);
     auto matchesNeedle = [&needle](const HierarchyTreeNode &node) {
-        return node.name.toLower().contains(needle) || node.relativePathFromRoot.toLower().contains(needle);
+        return needle.foundIn(node.name) || needle.foundIn(node.relativePathFromRoot);
     };
 
     // Depth first without recursion: a frame collects the kept copies of its
@@ -257,7 +295,10 @@ std::shared_ptr<HierarchyTreeNode> buildHierarchyTree(const QList<FolderNode> &n
             break;
         }
     }
-    return buildHierarchyNode(root, indexFolders(nodes, matches, isTreeA, mode)).node;
+    TreeIndex index{nodes, matches, {}, {}, {}, {}, isTreeA, mode == int(AnalysisMode::singleVolume)};
+    indexMatches(index);
+    indexChildren(index);
+    return buildHierarchyNode(root, index).node;
 }
 
 } // namespace qv

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 namespace qv {
 
@@ -42,7 +41,9 @@ struct HierarchyTreeNode {
     /// Extra files of the superset side for the two superset statuses, the
     /// number of matched folders below for containsMatches, else 0.
     int count = 0;
-    std::optional<FolderMatch> match;
+    /// The folder's match, if it has one: one copy per match, shared by
+    /// the nodes of both its folders and by every filtered copy.
+    std::shared_ptr<const FolderMatch> match;
     /// Ordered by name, ignoring case.
     QList<std::shared_ptr<HierarchyTreeNode>> children;
 

@@ -143,15 +143,28 @@ bool pairPathOrder(const CandidatePair &x, const CandidatePair &y)
     return compareFolders(*x.second, *y.second) < 0;
 }
 
-bool exactPairOrder(const CandidatePair &x, const CandidatePair &y)
+// Shallower first, among them more files first, then by paths. The depth
+// of each first folder is counted once, not in every comparison.
+void sortExactPairs(QList<CandidatePair> &pairs)
 {
-    const int depthX = depthOf(x.first->relativePathFromRoot);
-    const int depthY = depthOf(y.first->relativePathFromRoot);
-    if (depthX != depthY)
-        return depthX < depthY;
-    if (x.first->totalFilesCount != y.first->totalFilesCount)
-        return x.first->totalFilesCount > y.first->totalFilesCount;
-    return pairPathOrder(x, y);
+    struct Keyed {
+        int depth;
+        int files;
+        CandidatePair pair;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(pairs.size()));
+    for (const CandidatePair &pair : pairs)
+        keyed.push_back({depthOf(pair.first->relativePathFromRoot), pair.first->totalFilesCount, pair});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
+        if (x.depth != y.depth)
+            return x.depth < y.depth;
+        if (x.files != y.files)
+            return x.files > y.files;
+        return pairPathOrder(x.pair, y.pair);
+    });
+    for (qsizetype i = 0; i < pairs.size(); ++i)
+        pairs[i] = keyed[size_t(i)].pair;
 }
 
 bool similarityPairOrder(const CandidatePair &x, const CandidatePair &y)
@@ -274,7 +287,7 @@ public:
     void walkExact(QList<CandidatePair> &pairs, QSet<const FolderNode *> &matchedFirst,
                    QSet<const FolderNode *> &matchedSecond)
     {
-        std::sort(pairs.begin(), pairs.end(), exactPairOrder);
+        sortExactPairs(pairs);
         LoadedFilesMemo memo(m_engine.settings, kExactListedFiles);
         for (const CandidatePair &pair : pairs)
             memo.expectUse(pair.first);

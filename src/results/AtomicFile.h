@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace qv {
@@ -10,5 +11,10 @@ namespace qv {
 /// is left untouched on failure, and `error` gets the reason. No folder is
 /// made; only a regular file (or a new name) is replaced.
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+/// The same, giving the new file `permissions` before it replaces `path`, so
+/// that it appears with them or not at all.
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
+                        QString *error = nullptr);
 
 } // namespace qv

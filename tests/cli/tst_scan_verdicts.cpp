@@ -108,6 +108,12 @@ void TestScanVerdicts::cutOffFoldersAreJudgedWhole_data()
     changed[700] = "flat/f0700=20";
     QTest::newRow("flat folders of 1000 files, two sizes differ")
         << numbered("flat/f", 1000) << changed << QStringList{"diverged A/flat B/flat 998/0/0/2 0.998"};
+    // Both samples follow one fixed rank of the names, so two copies share
+    // their samples; samples drawn apart would share a quarter of the files
+    // and this superset would fall below the threshold.
+    QTest::newRow("flat folder of 1000 files and the same plus 10")
+        << numbered("flat/f", 1000) << (numbered("flat/f", 1000) + numbered("flat/g", 10))
+        << QStringList{"sourceBIsSuperset A/flat B/flat 1000/0/10/0 0.9901"};
     QStringList later = numbered("data/one/f", 500) + numbered("data/two/g", 500);
     later.last() = "data/two/g0499=20";
     QTest::newRow("the difference lies past the first 500 files in name order")

@@ -145,7 +145,7 @@ void loadFixture(AnalyzerController &c)
 std::shared_ptr<HierarchyTreeNode> nodeWithMatch()
 {
     auto node = std::make_shared<HierarchyTreeNode>();
-    node->match = fixture().matches.at(2);
+    node->match = std::make_shared<const FolderMatch>(fixture().matches.at(2));
     return node;
 }
 

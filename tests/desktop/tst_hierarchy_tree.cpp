@@ -1,4 +1,6 @@
 #include "desktop/HierarchyTree.h"
+#include "desktop/SearchNeedle.h"
+#include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"
 
 #include <QTest>
@@ -40,11 +42,11 @@ const FolderNode &folderAt(const QList<FolderNode> &list, const QString &relativ
 
 // Matches from "<first> <second> <category> <scope> [onlyA onlyB]": both
 // folders come from A for internalA, from B for internalB, else A then B.
-QList<FolderMatch> matchesOf(const QStringList &specs, const QList<FolderNode> &a, const QList<FolderNode> &b)
+QList<FolderMatch> matchesOf(const QStringList &lines, const QList<FolderNode> &a, const QList<FolderNode> &b)
 {
     QList<FolderMatch> out;
-    for (const QString &spec : specs) {
-        const QStringList part = spec.split(QLatin1Char(' '));
+    for (const QString &line : lines) {
+        const QStringList part = line.split(QLatin1Char(' '));
         FolderMatch match;
         match.category = matchCategoryFromString(part.at(2));
         match.scope = matchScopeFromString(part.at(3));
@@ -92,6 +94,8 @@ private slots:
     void filteredCopy();
     void filteredCopyOfUnmatchedTree();
     void deepTreeNeedsNoDeepStack();
+    void searchNeedle_data();
+    void searchNeedle();
 };
 
 void TestHierarchyTree::build_data()
@@ -310,6 +314,35 @@ void TestHierarchyTree::deepTreeNeedsNoDeepStack()
     QCOMPARE(rootCount, 1);
     QCOMPARE(levels, depth + 1);
     QVERIFY(keptBottom);
+}
+
+void TestHierarchyTree::searchNeedle_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("empty needle") << QString() << QStringLiteral("anything") << true;
+    QTest::newRow("trimmed, any case") << QStringLiteral(" PHOTOS ") << QStringLiteral("My Photos 2019") << true;
+    QTest::newRow("absent") << QStringLiteral("docs") << QStringLiteral("Photos") << false;
+    QTest::newRow("non-ASCII text") << QStringLiteral("\u00e4rger") << QStringLiteral("\u00c4RGER") << true;
+    // Lower-casing, not case folding: a long s is not an s, while the
+    // Kelvin sign lower-cases to k.
+    QTest::newRow("long s needle") << QStringLiteral("\u017f") << QStringLiteral("s") << false;
+    QTest::newRow("Kelvin sign in the text") << QStringLiteral("k") << QStringLiteral("\u212a") << true;
+    QTest::newRow("sharp s does not expand") << QStringLiteral("STRASSE") << QStringLiteral("Stra\u00dfe") << false;
+    QTest::newRow("a name with bytes that are not UTF-8")
+        << QStringLiteral("FOTOS") << platform::decodeFileName(QByteArray("Fotos \xe9t\xe9")) << true;
+}
+
+void TestHierarchyTree::searchNeedle()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    const SearchNeedle needle(filter);
+    QCOMPARE(needle.isEmpty(), filter.trimmed().isEmpty());
+    QCOMPARE(needle.isEmpty() || needle.foundIn(text), found);
 }
 
 QTEST_GUILESS_MAIN(TestHierarchyTree)

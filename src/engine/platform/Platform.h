@@ -98,6 +98,10 @@ bool readWholeFile(const QString &path, QByteArray *bytes, QString *error = null
 /// folder. On failure `error` (may be null) gets the reason and an earlier
 /// file at `path` is left as it was.
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+/// The same, giving the new file `permissions` (QFileDevice::Permissions
+/// bits) before it takes the place of `path`, so that it appears with them
+/// or not at all.
+bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, QString *error = nullptr);
 
 /// Makes the folder `path` and every missing parent; true when it exists
 /// as a folder afterwards.

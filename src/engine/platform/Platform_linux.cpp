@@ -414,7 +414,34 @@ bool readWholeFile(const QString &path, QByteArray *bytes, QString *error)
     return true;
 }
 
+namespace {
+
+mode_t modeFromPermissions(int permissions)
+{
+    // Qt keeps owner, user, group and other as four nibbles; the user nibble
+    // is the owner's as seen by this process and has no mode bits of its own.
+    return mode_t(((permissions >> 12) & 7) << 6 | ((permissions >> 4) & 7) << 3 | (permissions & 7));
+}
+
+bool replaceFileWithMode(const QString &path, const QByteArray &bytes, std::optional<mode_t> requestedMode,
+                         QString *error);
+
+} // namespace
+
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return replaceFileWithMode(path, bytes, std::nullopt, error);
+}
+
+bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, QString *error)
+{
+    return replaceFileWithMode(path, bytes, modeFromPermissions(permissions), error);
+}
+
+namespace {
+
+bool replaceFileWithMode(const QString &path, const QByteArray &bytes, std::optional<mode_t> requestedMode,
+                         QString *error)
 {
     QByteArray native = encodeFileName(path);
     if (native.contains('\0'))
@@ -461,11 +488,19 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
     }
     if (fd < 0)
         return failWithErrno(error, errno);
-    if (keptMode)
+    bool ok = true;
+    int code = 0;
+    if (requestedMode) {
+        ok = ::fchmod(fd, *requestedMode) == 0;
+        code = ok ? 0 : errno;
+    } else if (keptMode) {
         ::fchmod(fd, *keptMode);
+    }
 
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int code = ok ? 0 : errno;
+    if (ok) {
+        ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        code = ok ? 0 : errno;
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         code = errno;
@@ -479,6 +514,8 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
     ::unlinkat(dirFd, temporary.constData(), 0);
     return failWithErrno(error, code);
 }
+
+} // namespace
 
 bool makeDirectories(const QString &path)
 {

@@ -1,0 +1,354 @@
+#include "desktop/ui/DecisionStudioWidget.h"
+
+#include "desktop/AnalyzerController.h"
+#include "desktop/Theme.h"
+#include "desktop/ui/ActionPlanDialog.h"
+#include "desktop/ui/DetailComparisonWidget.h"
+#include "desktop/ui/MatchRows.h"
+#include "desktop/ui/ScriptedPlan.h"
+#include "engine/platform/Platform.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+bool keptByQueueFilter(int filter, int category, int action)
+{
+    switch (filter) {
+    case static_cast<int>(QueueFilter::undecided):
+        return action == static_cast<int>(PlannedAction::noAction);
+    case static_cast<int>(QueueFilter::duplicates):
+        return category == static_cast<int>(MatchCategory::exactDuplicate);
+    case static_cast<int>(QueueFilter::supersets):
+        return category == static_cast<int>(MatchCategory::sourceBIsSuperset)
+               || category == static_cast<int>(MatchCategory::sourceAIsSuperset);
+    case static_cast<int>(QueueFilter::diverged):
+        return category == static_cast<int>(MatchCategory::diverged);
+    case static_cast<int>(QueueFilter::staged):
+        return action != static_cast<int>(PlannedAction::noAction);
+    default:
+        return true;
+    }
+}
+
+bool keptByNeedle(const FolderMatch &match, const QString &needle)
+{
+    return needle.isEmpty() || match.folderA.name.toLower().contains(needle)
+           || match.folderB.name.toLower().contains(needle)
+           || match.folderA.relativePathFromRoot.toLower().contains(needle)
+           || match.folderB.relativePathFromRoot.toLower().contains(needle);
+}
+
+// The style sheet draws checked pills and segments bold, but a button
+// measures and centres its label by its own font, so a checked text would
+// be cut off. The button's own weight follows its checked state instead.
+void followCheckedWeight(QPushButton *button)
+{
+    const QFont::Weight regular = button->font().weight();
+    const auto apply = [button, regular](bool checked) {
+        QFont font = button->font();
+        font.setWeight(checked ? QFont::DemiBold : regular);
+        button->setFont(font);
+    };
+    apply(button->isChecked());
+    QObject::connect(button, &QPushButton::toggled, button, apply);
+}
+
+QString summaryText(const ScriptedPlan &plan)
+{
+    if (plan.staged == 0)
+        return QStringLiteral("No actions staged yet \u2014 select a match below to decide");
+    QString text = QStringLiteral("Staged: %1 deletion(s), %2 sync(s) \u00B7 Reclaimable: %3")
+                       .arg(QString::number(plan.deletions), QString::number(plan.syncs),
+                            platform::formatByteSize(plan.bytesToReclaim));
+    if (plan.skipped > 0)
+        text += QStringLiteral(" \u00B7 %1 skipped").arg(plan.skipped);
+    return text;
+}
+
+} // namespace
+
+DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Action bar.
+    auto *bar = new QFrame(this);
+    bar->setProperty("higBar", true);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(14, 8, 14, 8);
+    barLayout->setSpacing(10);
+    auto *balance = new QLabel(bar);
+    balance->setPixmap(hig::symbolIcon(21, hig::accent(), 18).pixmap(18, 18));
+    balance->setFixedSize(18, 18);
+    barLayout->addWidget(balance);
+    m_summaryLabel = new QLabel(QStringLiteral("No actions staged yet"), bar);
+    m_summaryLabel->setFont(hig::mediumFont());
+    m_summaryLabel->setTextFormat(Qt::PlainText);
+    m_summaryLabel->setWordWrap(true);
+    barLayout->addWidget(m_summaryLabel, 1);
+    auto *autoStageButton = new QPushButton(QStringLiteral("Auto-Stage Exact Duplicates"), bar);
+    autoStageButton->setToolTip(QStringLiteral("Stages 'Keep A, Delete B' for all 100% exact duplicates."));
+    barLayout->addWidget(autoStageButton);
+    auto *autoSyncButton = new QPushButton(QStringLiteral("Auto-Sync Supersets"), bar);
+    autoSyncButton->setToolTip(
+        QStringLiteral("Stages non-destructive sync from the newer superset folder to the older subset."));
+    barLayout->addWidget(autoSyncButton);
+    m_reviewButton =
+        new QPushButton(hig::symbolIcon(12, Qt::white, 14), QStringLiteral("Review && Export Plan\u2026"), bar);
+    m_reviewButton->setIconSize(QSize(14, 14));
+    m_reviewButton->setProperty("higPrimary", true);
+    barLayout->addWidget(m_reviewButton);
+    layout->addWidget(bar);
+
+    auto *divider = new QFrame(this);
+    divider->setProperty("higDivider", true);
+    layout->addWidget(divider);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter, 1);
+
+    // Left pane: the queue.
+    auto *left = new QWidget(splitter);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(10, 10, 10, 10);
+    leftLayout->setSpacing(8);
+    m_filterField = new QLineEdit(left);
+    m_filterField->setProperty("higSearch", true);
+    m_filterField->setPlaceholderText(QStringLiteral("Filter triage queue\u2026"));
+    m_filterField->setClearButtonEnabled(true);
+    m_filterField->setAccessibleName(QStringLiteral("Filter triage queue"));
+    leftLayout->addWidget(m_filterField);
+    auto *pillRow = new QHBoxLayout;
+    pillRow->setSpacing(4);
+    m_pillGroup = new QButtonGroup(this);
+    m_pillGroup->setExclusive(true);
+    pillRow->addWidget(makeFilterPill(QStringLiteral("All"), QueueFilter::all, true));
+    pillRow->addWidget(makeFilterPill(QStringLiteral("Undecided"), QueueFilter::undecided, false));
+    pillRow->addWidget(makeFilterPill(QStringLiteral("Dup"), QueueFilter::duplicates, false));
+    pillRow->addWidget(makeFilterPill(QStringLiteral("Superset"), QueueFilter::supersets, false));
+    pillRow->addWidget(makeFilterPill(QStringLiteral("Staged"), QueueFilter::staged, false));
+    pillRow->addStretch(1);
+    leftLayout->addLayout(pillRow);
+    m_queueList = new QListWidget(left);
+    m_queueList->setAlternatingRowColors(true);
+    m_queueList->setUniformItemSizes(true);
+    m_queueList->setSpacing(2);
+    m_queueList->setIconSize(QSize(17, 17));
+    m_queueList->setAccessibleName(QStringLiteral("Triage queue"));
+    leftLayout->addWidget(m_queueList, 1);
+
+    // Right pane: verdict, decisions, the pair itself.
+    auto *right = new QWidget(splitter);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(14, 12, 14, 10);
+    rightLayout->setSpacing(10);
+    m_verdictCard = new QFrame(right);
+    m_verdictCard->setProperty("higCard", true);
+    auto *cardLayout = new QVBoxLayout(m_verdictCard);
+    cardLayout->setContentsMargins(14, 10, 14, 10);
+    cardLayout->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    m_verdictTitle = new QLabel(m_verdictCard);
+    m_verdictTitle->setFont(hig::headlineFont());
+    m_verdictTitle->setTextFormat(Qt::PlainText);
+    m_verdictTitle->setWordWrap(true);
+    titleRow->addWidget(m_verdictTitle, 1);
+    m_verdictBadge = new QLabel(m_verdictCard);
+    m_verdictBadge->setFont(hig::smallFont());
+    m_verdictBadge->setTextFormat(Qt::PlainText);
+    titleRow->addWidget(m_verdictBadge);
+    cardLayout->addLayout(titleRow);
+    m_verdictBody = new QLabel(m_verdictCard);
+    m_verdictBody->setFont(hig::smallFont());
+    m_verdictBody->setTextFormat(Qt::PlainText);
+    m_verdictBody->setWordWrap(true);
+    m_verdictBody->setStyleSheet(QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
+    cardLayout->addWidget(m_verdictBody);
+    rightLayout->addWidget(m_verdictCard);
+
+    auto *decisionCard = new QFrame(right);
+    decisionCard->setProperty("higCard", true);
+    // Two rows: in one, the five texts do not fit beside the queue at the
+    // window's sizes. Each keep decision stands above the update of the
+    // same direction.
+    auto *decisionLayout = new QGridLayout(decisionCard);
+    decisionLayout->setContentsMargins(12, 8, 12, 8);
+    decisionLayout->setSpacing(8);
+    const QColor red = hig::systemRed();
+    const QColor blue = hig::systemBlue();
+    m_segments = {
+        makeDecisionSegment(QStringLiteral("No Action"), static_cast<int>(PlannedAction::noAction), 9,
+                            hig::secondaryLabelColor()),
+        makeDecisionSegment(QStringLiteral("Keep A, Delete B"), static_cast<int>(PlannedAction::keepADeleteB), 17, red),
+        makeDecisionSegment(QStringLiteral("Keep B, Delete A"), static_cast<int>(PlannedAction::keepBDeleteA), 17, red),
+        makeDecisionSegment(QStringLiteral("Update B from A"), static_cast<int>(PlannedAction::syncAtoB), 18, blue),
+        makeDecisionSegment(QStringLiteral("Update A from B"), static_cast<int>(PlannedAction::syncBtoA), 19, blue),
+    };
+    const struct {
+        int row;
+        int column;
+    } places[] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}};
+    for (int i = 0; i < m_segments.size(); ++i) {
+        m_segments.at(i)->setParent(decisionCard);
+        decisionLayout->addWidget(m_segments.at(i), places[i].row, places[i].column);
+    }
+    decisionLayout->setColumnStretch(3, 1);
+    rightLayout->addWidget(decisionCard);
+
+    m_detailView = new DetailComparisonWidget(m_controller, right);
+    rightLayout->addWidget(m_detailView, 1);
+
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setSizes({340, 740});
+
+    connect(autoStageButton, &QPushButton::clicked, this, [this] { m_controller->stageAllExactDuplicates(true); });
+    connect(autoSyncButton, &QPushButton::clicked, this, [this] { m_controller->stageAllSupersets(true); });
+    connect(m_reviewButton, &QPushButton::clicked, this, [this] {
+        ActionPlanDialog dialog(m_controller, this);
+        dialog.exec();
+    });
+    connect(m_filterField, &QLineEdit::textChanged, this, &DecisionStudioWidget::rebuildQueue);
+    keepSelectionOnFocus(m_queueList);
+    connect(m_queueList, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *current) { selectMatchFromListItem(m_controller, current); });
+
+    connect(m_controller, &AnalyzerController::resultsChanged, this, &DecisionStudioWidget::rebuildQueue);
+    connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::rebuildQueue);
+    connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::refreshCanvas);
+    connect(m_controller, &AnalyzerController::selectionChanged, this, &DecisionStudioWidget::refreshCanvas);
+    // The selection may change in another layout; the queue shows it too.
+    connect(m_controller, &AnalyzerController::selectionChanged, this,
+            [this] { showSelectedRow(m_queueList, m_controller->selectedMatchId()); });
+    rebuildQueue();
+    refreshCanvas();
+}
+
+DecisionStudioWidget::~DecisionStudioWidget() = default;
+
+QPushButton *DecisionStudioWidget::makeFilterPill(const QString &text, QueueFilter filter, bool checked)
+{
+    auto *pill = new QPushButton(text, this);
+    pill->setCheckable(true);
+    pill->setChecked(checked);
+    pill->setProperty("higPill", true);
+    pill->setFont(hig::smallFont());
+    followCheckedWeight(pill);
+    m_pillGroup->addButton(pill, static_cast<int>(filter));
+    connect(pill, &QPushButton::clicked, this, [this, filter] {
+        m_queueFilter = static_cast<int>(filter);
+        rebuildQueue();
+    });
+    return pill;
+}
+
+QPushButton *DecisionStudioWidget::makeDecisionSegment(const QString &text, int action, int glyph,
+                                                       const QColor &iconColor)
+{
+    auto *segment = new QPushButton(hig::symbolIcon(glyph, iconColor, 14), text, this);
+    segment->setIconSize(QSize(14, 14));
+    segment->setCheckable(true);
+    segment->setProperty("higSegment", true);
+    followCheckedWeight(segment);
+    connect(segment, &QPushButton::clicked, this, [this, action] {
+        const std::optional<FolderMatch> match = m_controller->selectedMatch();
+        if (!match)
+            return;
+        m_controller->setPlannedAction(match->id, action);
+        // A click toggles the button itself; staging an unchanged action
+        // emits nothing, so put the checks back to what is staged.
+        checkStagedSegment(static_cast<int>(m_controller->plannedAction(match->id)));
+    });
+    return segment;
+}
+
+void DecisionStudioWidget::checkStagedSegment(int action)
+{
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments.at(i)->setChecked(i == action);
+}
+
+void DecisionStudioWidget::rebuildQueue()
+{
+    const ScriptedPlan plan = scriptedPlan(*m_controller, ScriptFormat::bashRsync);
+    m_summaryLabel->setText(summaryText(plan));
+    m_reviewButton->setEnabled(plan.staged > 0);
+
+    const QUuid selectedId = m_controller->selectedMatchId();
+    const QString needle = m_filterField->text().trimmed().toLower();
+
+    const QSignalBlocker blocker(m_queueList);
+    m_queueList->clear();
+    QListWidgetItem *current = nullptr;
+    for (const FolderMatch &match : m_controller->matches()) {
+        const int category = static_cast<int>(match.category);
+        const int action = static_cast<int>(m_controller->plannedAction(match.id));
+        if (!keptByQueueFilter(m_queueFilter, category, action) || !keptByNeedle(match, needle))
+            continue;
+        const QString suffix = action == static_cast<int>(PlannedAction::noAction)
+                                   ? QString()
+                                   : QStringLiteral("  \u2713 ") + plannedActionShortLabel(action);
+        const QString text = match.folderA.name + QStringLiteral(" \u27F7 ") + match.folderB.name + QLatin1Char('\n')
+                             + matchKindText(category) + QStringLiteral(" \u00B7 ")
+                             + platform::formatByteSize(match.folderB.totalByteSize) + suffix;
+        auto *item = new QListWidgetItem(text, m_queueList);
+        item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 17));
+        item->setData(Qt::UserRole, matchIdText(match.id));
+        item->setToolTip(matchPathsToolTip(match));
+        item->setSizeHint(QSize(0, 48));
+        if (!selectedId.isNull() && match.id == selectedId)
+            current = item;
+    }
+
+    if (current) {
+        m_queueList->setCurrentItem(current);
+    } else if (m_queueList->count() > 0 && selectedId.isNull()) {
+        m_queueList->setCurrentRow(0);
+        selectMatchFromListItem(m_controller, m_queueList->item(0));
+    }
+}
+
+void DecisionStudioWidget::refreshCanvas()
+{
+    const std::optional<FolderMatch> match = m_controller->selectedMatch();
+    m_verdictCard->setVisible(match.has_value());
+    for (QPushButton *segment : std::as_const(m_segments))
+        segment->setEnabled(match.has_value());
+    if (!match)
+        return;
+
+    const Verdict verdict = m_controller->verdictFor(*match);
+    m_verdictTitle->setText(verdict.title);
+    m_verdictBody->setText(verdict.body);
+    if (verdict.safe) {
+        m_verdictBadge->setText(QStringLiteral("Safe to Deduplicate"));
+        m_verdictBadge->setStyleSheet(hig::pillStyleSheet(hig::systemGreen(), false));
+    } else if (match->category == MatchCategory::diverged) {
+        m_verdictBadge->setText(QStringLiteral("Sync Before Deleting"));
+        m_verdictBadge->setStyleSheet(hig::pillStyleSheet(hig::systemOrange(), false));
+    } else {
+        m_verdictBadge->setText(QStringLiteral("Prefer Sync"));
+        m_verdictBadge->setStyleSheet(hig::pillStyleSheet(hig::systemBlue(), false));
+    }
+    checkStagedSegment(static_cast<int>(m_controller->plannedAction(match->id)));
+}
+
+} // namespace qv::ui

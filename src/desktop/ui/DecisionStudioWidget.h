@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace qv {
+class AnalyzerController;
+}
+
+namespace qv::ui {
+
+class DetailComparisonWidget;
+
+/// Which matches the decision queue lists. `diverged` has no pill of its own.
+enum class QueueFilter : int {
+    all = 0,
+    undecided = 1,
+    duplicates = 2,
+    supersets = 3,
+    diverged = 4,
+    staged = 5,
+};
+
+/// The triage page: a queue of every match, a verdict for the selected one,
+/// the five decisions to stage on it, and the way to the action plan. The
+/// decisions live in the controller; this page only reads and stages them.
+class DecisionStudioWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    DecisionStudioWidget(AnalyzerController *controller, QWidget *parent = nullptr);
+    ~DecisionStudioWidget() override;
+
+public slots:
+    /// Summary line, review button, queue rows and the current row. Never
+    /// moves the selection, except to the first row when nothing is selected.
+    void rebuildQueue();
+    /// Verdict card and decision segments of the selected match.
+    void refreshCanvas();
+
+private:
+    QPushButton *makeFilterPill(const QString &text, QueueFilter filter, bool checked);
+    QPushButton *makeDecisionSegment(const QString &text, int action, int glyph, const QColor &iconColor);
+    void checkStagedSegment(int action);
+
+    AnalyzerController *m_controller;
+    int m_queueFilter = static_cast<int>(QueueFilter::all);
+    QLabel *m_summaryLabel = nullptr;
+    QPushButton *m_reviewButton = nullptr;
+    QLineEdit *m_filterField = nullptr;
+    QButtonGroup *m_pillGroup = nullptr;
+    QListWidget *m_queueList = nullptr;
+    QFrame *m_verdictCard = nullptr;
+    QLabel *m_verdictTitle = nullptr;
+    QLabel *m_verdictBody = nullptr;
+    QLabel *m_verdictBadge = nullptr;
+    /// In PlannedAction order.
+    QList<QPushButton *> m_segments;
+    DetailComparisonWidget *m_detailView = nullptr;
+};
+
+} // namespace qv::ui

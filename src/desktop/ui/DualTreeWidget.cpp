@@ -1,0 +1,215 @@
+#include "desktop/ui/DualTreeWidget.h"
+
+#include "desktop/AnalyzerController.h"
+#include "desktop/Theme.h"
+#include "desktop/ui/DetailComparisonWidget.h"
+#include "desktop/ui/ElidedLabel.h"
+#include "desktop/ui/FolderTreeModel.h"
+#include "desktop/ui/TreeViewSetup.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+// The folder's own name, or the whole path where it has none (a root).
+QString captionName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+void setupTreeView(QTreeView *view)
+{
+    view->setAlternatingRowColors(true);
+    view->setUniformRowHeights(true);
+    view->setAnimated(true);
+    view->setExpandsOnDoubleClick(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    setupFolderTreeColumns(view);
+}
+
+} // namespace
+
+DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QFrame(this);
+    bar->setProperty("higBar", true);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(14, 6, 14, 6);
+    barLayout->setSpacing(10);
+    m_showUniqueCheckBox = new QCheckBox(QStringLiteral("Show Unique Folders"), bar);
+    m_showUniqueCheckBox->setObjectName(QStringLiteral("showUnique"));
+    m_showUniqueCheckBox->setChecked(m_controller->showUniqueFolders());
+    barLayout->addWidget(m_showUniqueCheckBox);
+    barLayout->addStretch();
+    auto *expandButton = new QPushButton(QStringLiteral("Expand Matched"), bar);
+    expandButton->setObjectName(QStringLiteral("expandMatched"));
+    auto *collapseButton = new QPushButton(QStringLiteral("Collapse All"), bar);
+    collapseButton->setObjectName(QStringLiteral("collapseAll"));
+    barLayout->addWidget(expandButton);
+    barLayout->addWidget(collapseButton);
+    layout->addWidget(bar);
+
+    auto *divider = new QFrame(this);
+    divider->setProperty("higDivider", true);
+    layout->addWidget(divider);
+
+    auto *vertical = new QSplitter(Qt::Vertical, this);
+    vertical->setChildrenCollapsible(false);
+    auto *horizontal = new QSplitter(Qt::Horizontal, vertical);
+    horizontal->setChildrenCollapsible(false);
+    m_modelA = new FolderTreeModel(this);
+    m_modelB = new FolderTreeModel(this);
+    horizontal->addWidget(makeTreePane(m_headerA, m_viewA, m_modelA, hig::systemPurple(),
+                                       QStringLiteral("  Source A"), QStringLiteral("treeA")));
+    horizontal->addWidget(makeTreePane(m_headerB, m_viewB, m_modelB, hig::systemBlue(),
+                                       QStringLiteral("  Source B"), QStringLiteral("treeB")));
+    horizontal->setStretchFactor(0, 1);
+    horizontal->setStretchFactor(1, 1);
+    // Halves, whatever the captions and columns would ask for.
+    horizontal->setSizes({1, 1});
+    vertical->addWidget(horizontal);
+    // At least 210 high, and more when the pair page needs it: a fixed
+    // minimum of the view itself would stand in for its content's and let
+    // long paths and the tables squeeze over one another.
+    auto *detailPane = new QWidget(vertical);
+    auto *detailLayout = new QHBoxLayout(detailPane);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    m_detailView = new DetailComparisonWidget(m_controller, detailPane);
+    detailLayout->addWidget(m_detailView, 1);
+    detailLayout->addSpacerItem(new QSpacerItem(0, 210, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    vertical->addWidget(detailPane);
+    vertical->setSizes({420, 260});
+    layout->addWidget(vertical, 1);
+
+    connect(m_showUniqueCheckBox, &QCheckBox::toggled, m_controller, &AnalyzerController::setShowUniqueFolders);
+    connect(expandButton, &QPushButton::clicked, this, &DualTreeWidget::expandMatched);
+    connect(collapseButton, &QPushButton::clicked, this, &DualTreeWidget::collapseAll);
+    connect(m_viewA->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &DualTreeWidget::onTreeASelected);
+    connect(m_viewB->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &DualTreeWidget::onTreeBSelected);
+    connect(m_controller, &AnalyzerController::resultsChanged, this, &DualTreeWidget::rebuildModels);
+    connect(m_controller, &AnalyzerController::filtersChanged, this, &DualTreeWidget::rebuildModels);
+    rebuildModels();
+}
+
+DualTreeWidget::~DualTreeWidget() = default;
+
+QWidget *DualTreeWidget::makeTreePane(ElidedLabel *&header, QTreeView *&view, FolderTreeModel *model,
+                                      const QColor &color, const QString &caption, const QString &objectPrefix)
+{
+    auto *pane = new QWidget(this);
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header = new ElidedLabel(caption, pane);
+    header->setObjectName(objectPrefix + QStringLiteral("Caption"));
+    header->setTextFormat(Qt::PlainText);
+    header->setFont(hig::headlineFont());
+    header->setFixedHeight(30);
+    header->setStyleSheet(QStringLiteral("color: %1; padding-left: 8px;").arg(color.name(QColor::HexRgb)));
+    layout->addWidget(header);
+    view = new QTreeView(pane);
+    view->setObjectName(objectPrefix);
+    view->setAccessibleName(caption.trimmed());
+    view->setModel(model);
+    setupTreeView(view);
+    layout->addWidget(view, 1);
+    return pane;
+}
+
+void DualTreeWidget::rebuildModels()
+{
+    {
+        const QSignalBlocker blocker(m_showUniqueCheckBox);
+        m_showUniqueCheckBox->setChecked(m_controller->showUniqueFolders());
+    }
+    m_headerA->setFullText(QStringLiteral("Source A \u2014 %1").arg(captionName(m_controller->folderAPath())));
+    m_headerB->setFullText(QStringLiteral("Source B \u2014 %1").arg(captionName(m_controller->folderBPath())));
+    m_modelA->setRoot(m_controller->filteredTreeA());
+    m_modelB->setRoot(m_controller->filteredTreeB());
+    expandMatched();
+}
+
+void DualTreeWidget::onTreeASelected(const QModelIndex &current)
+{
+    onTreeSelected(true, current);
+}
+
+void DualTreeWidget::onTreeBSelected(const QModelIndex &current)
+{
+    onTreeSelected(false, current);
+}
+
+void DualTreeWidget::onTreeSelected(bool treeA, const QModelIndex &current)
+{
+    if (m_syncingSelection)
+        return;
+    FolderTreeModel *ownModel = treeA ? m_modelA : m_modelB;
+    const std::shared_ptr<HierarchyTreeNode> node = ownModel->nodeAt(current);
+    if (!node)
+        return;
+    m_controller->setSelectedNode(node);
+    if (!node->match)
+        return;
+
+    const FolderMatch &match = *node->match;
+    const MatchScope ownScope = treeA ? MatchScope::internalA : MatchScope::internalB;
+    if (match.scope == MatchScope::crossVolume) {
+        const FolderNode &other = treeA ? match.folderB : match.folderA;
+        selectPathIn(treeA ? m_viewB : m_viewA, treeA ? m_modelB : m_modelA, other.relativePathFromRoot);
+    } else if (match.scope == ownScope) {
+        const bool isFolderA = node->relativePathFromRoot == match.folderA.relativePathFromRoot;
+        selectPathIn(treeA ? m_viewA : m_viewB, ownModel,
+                     isFolderA ? match.folderB.relativePathFromRoot : match.folderA.relativePathFromRoot);
+    }
+}
+
+void DualTreeWidget::selectPathIn(QTreeView *view, FolderTreeModel *model, const QString &relativePath)
+{
+    const QModelIndex index = model->indexForPath(relativePath);
+    if (!index.isValid())
+        return;
+    m_syncingSelection = true;
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent())
+        view->expand(ancestor);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_syncingSelection = false;
+}
+
+void DualTreeWidget::expandMatched()
+{
+    expandMatchedBranches(m_viewA);
+    expandMatchedBranches(m_viewB);
+}
+
+void DualTreeWidget::collapseAll()
+{
+    for (QTreeView *view : {m_viewA, m_viewB}) {
+        view->collapseAll();
+        if (view->model()->rowCount() > 0)
+            view->expand(view->model()->index(0, 0));
+    }
+}
+
+} // namespace qv::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QTreeWidget;
+
+namespace qv {
+class AnalyzerController;
+}
+
+namespace qv::ui {
+
+/// The linked-tree layout: one top row per folder A of the visible matches
+/// and below it one row per match of that folder. Choosing a row selects its
+/// match (a folder row selects its first match). The selected match's row is
+/// current after every rebuild and selection change, and no rebuild changes
+/// the controller's selection.
+class LinkedTreeWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    LinkedTreeWidget(AnalyzerController *controller, QWidget *parent = nullptr);
+    ~LinkedTreeWidget() override;
+
+public slots:
+    void rebuild();
+
+private:
+    /// Makes the selected match's row current without any signal.
+    void showSelection();
+
+    AnalyzerController *m_controller;
+    QTreeWidget *m_treeWidget;
+};
+
+} // namespace qv::ui

@@ -1,0 +1,74 @@
+#include "desktop/ui/MatchListWidget.h"
+
+#include "desktop/AnalyzerController.h"
+#include "desktop/Theme.h"
+#include "desktop/ui/MatchRows.h"
+#include "engine/platform/Platform.h"
+
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+MatchListWidget::MatchListWidget(AnalyzerController *controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_listWidget(new QListWidget(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_listWidget);
+
+    m_listWidget->setAlternatingRowColors(true);
+    m_listWidget->setUniformItemSizes(true);
+    m_listWidget->setSpacing(2);
+    m_listWidget->setIconSize(QSize(18, 18));
+    m_listWidget->setAccessibleName(QStringLiteral("Matches"));
+
+    keepSelectionOnFocus(m_listWidget);
+    connect(m_listWidget, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *current) { selectMatchFromListItem(m_controller, current); });
+    connect(m_controller, &AnalyzerController::resultsChanged, this, &MatchListWidget::rebuild);
+    connect(m_controller, &AnalyzerController::filtersChanged, this, &MatchListWidget::rebuild);
+    connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &MatchListWidget::rebuild);
+    // The selection may change in another layout; this list shows it too.
+    connect(m_controller, &AnalyzerController::selectionChanged, this,
+            [this] { showSelectedRow(m_listWidget, m_controller->selectedMatchId()); });
+    rebuild();
+}
+
+MatchListWidget::~MatchListWidget() = default;
+
+void MatchListWidget::rebuild()
+{
+    const QUuid selectedId = m_controller->selectedMatchId();
+    const QSignalBlocker blocker(m_listWidget);
+    m_listWidget->clear();
+
+    QListWidgetItem *current = nullptr;
+    for (const FolderMatch &match : m_controller->visibleMatches()) {
+        const int category = static_cast<int>(match.category);
+        const int action = static_cast<int>(m_controller->plannedAction(match.id));
+        const QString tag = action == static_cast<int>(PlannedAction::noAction)
+                                ? QString()
+                                : QStringLiteral("  [%1]").arg(plannedActionShortLabel(action));
+        const QString firstLine = match.folderA.name + QStringLiteral(" \u27F7 ") + match.folderB.name;
+        const QString secondLine = matchKindText(category) + QStringLiteral(" \u00B7 ")
+                                   + similarityText(match.similarityScore) + QStringLiteral(" \u00B7 ")
+                                   + QString::number(match.commonFilesCount) + QStringLiteral(" files \u00B7 ")
+                                   + platform::formatByteSize(match.folderB.totalByteSize) + tag;
+
+        auto *item = new QListWidgetItem(firstLine + QLatin1Char('\n') + secondLine, m_listWidget);
+        item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 18));
+        item->setData(Qt::UserRole, matchIdText(match.id));
+        item->setToolTip(matchPathsToolTip(match));
+        item->setSizeHint(QSize(0, 48));
+        if (!selectedId.isNull() && match.id == selectedId)
+            current = item;
+    }
+    if (current)
+        m_listWidget->setCurrentItem(current);
+}
+
+} // namespace qv::ui

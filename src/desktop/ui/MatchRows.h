@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+class QAbstractItemView;
+class QListWidget;
+class QListWidgetItem;
+
+namespace qv {
+class AnalyzerController;
+struct FolderMatch;
+struct FolderNode;
+}
+
+/// Texts and the row-to-selection link shared by every view that lists
+/// matches one row each (match list, linked tree, decision queue).
+namespace qv::ui {
+
+/// "Delete B", "Delete A", "Update B", "Update A" for the four staged
+/// actions; "None" for any other value.
+QString plannedActionShortLabel(int action);
+
+/// "Duplicate", "B has +files", "A has +files"; "Diverged" for any other
+/// category value.
+QString matchKindText(int category);
+
+/// The score as a whole percent, halves away from zero: 0.875 gives "88%".
+QString similarityText(double score);
+
+/// The tool tip of a match row: both folders' full paths, as escaped rich
+/// text so that a name holding markup shows literally.
+QString matchPathsToolTip(const FolderMatch &match);
+/// The same for one folder.
+QString folderPathToolTip(const FolderNode &folder);
+
+/// The id text a match row carries under Qt::UserRole (braced form).
+QString matchIdText(const QUuid &id);
+
+/// Selects the match a row stands for. A null row, or one without id text,
+/// does nothing.
+void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *current);
+
+/// The same for a row given by its id text.
+void selectMatchFromIdText(AnalyzerController *controller, const QString &idText);
+
+/// Makes the row of the selected match current in `list` without any signal
+/// of the list; no row is current when the match is not listed.
+void showSelectedRow(QListWidget *list, const QUuid &selectedId);
+
+/// An item view without a current row makes its first row current when it
+/// gains keyboard focus, and so would select that match whenever focus
+/// merely passes to it (a page switch hides the focused widget). This makes
+/// that row current silently instead; a click or a key still selects.
+void keepSelectionOnFocus(QAbstractItemView *view);
+
+} // namespace qv::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "results/ResultVocabulary.h"
+
+namespace qv {
+class AnalyzerController;
+}
+
+namespace qv::ui {
+
+/// What the cleanup script of one format performs for the decisions staged
+/// in the controller, counted as the script's own header counts them, so
+/// that a summary shown with or before a script never disagrees with it.
+struct ScriptedPlan {
+    int deletions = 0;
+    int syncs = 0;
+    qint64 bytesToReclaim = 0;
+    /// Decisions the script leaves out (as comments saying why).
+    int skipped = 0;
+    /// Decisions staged on matches of the analysis, written or skipped.
+    int staged = 0;
+};
+
+ScriptedPlan scriptedPlan(const AnalyzerController &controller, ScriptFormat format);
+
+} // namespace qv::ui

@@ -1,0 +1,105 @@
+#include "desktop/ui/SingleTreeWidget.h"
+
+#include "desktop/AnalyzerController.h"
+#include "desktop/ui/FolderTreeModel.h"
+#include "desktop/ui/TreeViewSetup.h"
+#include "results/ResultVocabulary.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QFrame(this);
+    bar->setProperty("higBar", true);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(12, 6, 12, 6);
+    barLayout->setSpacing(8);
+    auto *segments = new QButtonGroup(this);
+    segments->setExclusive(true);
+    m_sourceAButton = new QPushButton(QStringLiteral("Source A"), bar);
+    m_sourceAButton->setObjectName(QStringLiteral("sourceA"));
+    m_sourceBButton = new QPushButton(QStringLiteral("Source B"), bar);
+    m_sourceBButton->setObjectName(QStringLiteral("sourceB"));
+    // A checked segment is drawn in bold; keep room for that, or its text
+    // would be cut off.
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics boldMetrics(bold);
+    for (QPushButton *button : {m_sourceAButton, m_sourceBButton}) {
+        button->setCheckable(true);
+        button->setProperty("higSegment", true);
+        button->setMinimumWidth(boldMetrics.horizontalAdvance(button->text()) + 2 * 12);
+        segments->addButton(button);
+        barLayout->addWidget(button);
+    }
+    barLayout->addStretch();
+    m_showUniqueCheckBox = new QCheckBox(QStringLiteral("Show Unique"), bar);
+    m_showUniqueCheckBox->setObjectName(QStringLiteral("showUnique"));
+    barLayout->addWidget(m_showUniqueCheckBox);
+    layout->addWidget(bar);
+
+    auto *divider = new QFrame(this);
+    divider->setProperty("higDivider", true);
+    layout->addWidget(divider);
+
+    m_model = new FolderTreeModel(this);
+    m_view = new QTreeView(this);
+    m_view->setObjectName(QStringLiteral("tree"));
+    m_view->setAccessibleName(QStringLiteral("Folders"));
+    m_view->setModel(m_model);
+    m_view->setAlternatingRowColors(true);
+    m_view->setUniformRowHeights(true);
+    m_view->setAnimated(true);
+    setupFolderTreeColumns(m_view);
+    layout->addWidget(m_view, 1);
+
+    connect(m_sourceAButton, &QPushButton::clicked, this, [this] { m_controller->setActiveTreeSide(0); });
+    connect(m_sourceBButton, &QPushButton::clicked, this, [this] { m_controller->setActiveTreeSide(1); });
+    connect(m_showUniqueCheckBox, &QCheckBox::toggled, m_controller, &AnalyzerController::setShowUniqueFolders);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (std::shared_ptr<HierarchyTreeNode> node = m_model->nodeAt(current))
+            m_controller->setSelectedNode(std::move(node));
+    });
+    connect(m_controller, &AnalyzerController::resultsChanged, this, &SingleTreeWidget::rebuildModel);
+    connect(m_controller, &AnalyzerController::filtersChanged, this, &SingleTreeWidget::rebuildModel);
+    connect(m_controller, &AnalyzerController::layoutChanged, this, &SingleTreeWidget::rebuildModel);
+    // expandToDepth lays the rows out at once; with the style sheet not yet
+    // applied the view would keep a row height without its padding.
+    m_view->ensurePolished();
+    rebuildModel();
+}
+
+SingleTreeWidget::~SingleTreeWidget() = default;
+
+void SingleTreeWidget::rebuildModel()
+{
+    const bool twoSources = m_controller->mode() != int(AnalysisMode::singleVolume);
+    m_sourceAButton->setVisible(twoSources);
+    m_sourceBButton->setVisible(twoSources);
+    m_sourceAButton->setChecked(m_controller->activeTreeSide() == 0);
+    m_sourceBButton->setChecked(m_controller->activeTreeSide() == 1);
+    {
+        const QSignalBlocker blocker(m_showUniqueCheckBox);
+        m_showUniqueCheckBox->setChecked(m_controller->showUniqueFolders());
+    }
+    m_model->setRoot(m_controller->activeFilteredTree());
+    if (m_model->rowCount() > 0)
+        m_view->expandToDepth(2);
+}
+
+} // namespace qv::ui

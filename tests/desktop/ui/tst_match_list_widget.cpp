@@ -1,0 +1,202 @@
+#include "desktop/ui/MatchListWidget.h"
+
+#include "AnalyzedTrees.h"
+#include "desktop/ui/MatchRows.h"
+#include "engine/platform/Platform.h"
+
+#include <QListWidget>
+#include <QSignalSpy>
+
+using namespace qv;
+using namespace qv::ui;
+
+class TestMatchListWidget : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rowsFollowTheVisibleMatches();
+    void stagedTag_data();
+    void stagedTag();
+    void choosingARowSelectsItsMatch();
+    void rebuildKeepsTheSelection();
+    void followsSelectionMadeElsewhere();
+    void toolTipsShowPathsLiterally();
+    void noResultsNoRows();
+
+private:
+    test::AnalyzedTrees m_trees;
+    AnalyzerController *m_controller = nullptr;
+    MatchListWidget *m_view = nullptr;
+    QListWidget *m_list = nullptr;
+};
+
+void TestMatchListWidget::initTestCase()
+{
+    QVERIFY(m_trees.isValid());
+    m_controller = new AnalyzerController(this);
+    m_view = new MatchListWidget(m_controller);
+    m_view->resize(600, 500);
+    m_view->show();
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view));
+    m_list = m_view->findChild<QListWidget *>();
+    QVERIFY(m_list);
+    QVERIFY(test::analyze(*m_controller, m_trees.pathA(), m_trees.pathB()));
+}
+
+void TestMatchListWidget::rowsFollowTheVisibleMatches()
+{
+    const QList<FolderMatch> &visible = m_controller->visibleMatches();
+    QCOMPARE(visible.size(), 6);
+    QCOMPARE(m_list->count(), visible.size());
+    for (int i = 0; i < visible.size(); ++i) {
+        const FolderMatch &match = visible.at(i);
+        QCOMPARE(m_list->item(i)->data(Qt::UserRole).toString(), test::idText(match.id));
+        QCOMPARE(m_list->item(i)->sizeHint(), QSize(0, 48));
+        QVERIFY(!m_list->item(i)->icon().isNull());
+    }
+
+    // Every kind of pair, with its own numbers.
+    const struct {
+        const char *a;
+        const char *b;
+        QString text;
+    } rows[] = {
+        {"srcA/Photos", "srcB/Old/Photos",
+         QStringLiteral("Photos \u27F7 Photos\nDuplicate \u00B7 100% \u00B7 3 files \u00B7 ") + platform::formatByteSize(12000)},
+        {"srcA/Docs", "srcB/Docs",
+         QStringLiteral("Docs \u27F7 Docs\nB has +files \u00B7 67% \u00B7 2 files \u00B7 ") + platform::formatByteSize(6000)},
+        {"srcA/Music", "srcB/Music",
+         QStringLiteral("Music \u27F7 Music\nA has +files \u00B7 67% \u00B7 2 files \u00B7 ") + platform::formatByteSize(6000)},
+        {"srcA/Work", "srcB/Work",
+         QStringLiteral("Work \u27F7 Work\nDiverged \u00B7 67% \u00B7 4 files \u00B7 ") + platform::formatByteSize(7500)},
+    };
+    for (const auto &row : rows) {
+        const std::optional<FolderMatch> match = test::matchBetween(*m_controller, row.a, row.b);
+        QVERIFY2(match, row.a);
+        QListWidgetItem *item = test::rowFor(m_list, match->id);
+        QVERIFY2(item, row.a);
+        QCOMPARE(item->text(), row.text);
+    }
+}
+
+void TestMatchListWidget::stagedTag_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("keep A") << int(PlannedAction::keepADeleteB) << QStringLiteral("  [Delete B]");
+    QTest::newRow("keep B") << int(PlannedAction::keepBDeleteA) << QStringLiteral("  [Delete A]");
+    QTest::newRow("update B") << int(PlannedAction::syncAtoB) << QStringLiteral("  [Update B]");
+    QTest::newRow("update A") << int(PlannedAction::syncBtoA) << QStringLiteral("  [Update A]");
+}
+
+void TestMatchListWidget::stagedTag()
+{
+    QFETCH(int, action);
+    QFETCH(QString, tag);
+    const std::optional<FolderMatch> match = test::matchBetween(*m_controller, "srcA/Docs", "srcB/Docs");
+    QVERIFY(match);
+    const QString untagged = test::rowFor(m_list, match->id)->text();
+    QVERIFY(!untagged.contains(QLatin1Char('[')));
+
+    m_controller->setPlannedAction(match->id, action);
+    QCOMPARE(test::rowFor(m_list, match->id)->text(), untagged + tag);
+    m_controller->setPlannedAction(match->id, int(PlannedAction::noAction));
+    QCOMPARE(test::rowFor(m_list, match->id)->text(), untagged);
+}
+
+void TestMatchListWidget::choosingARowSelectsItsMatch()
+{
+    for (const char *a : {"srcA/Music", "srcA/Work"}) {
+        const std::optional<FolderMatch> match = test::matchBetween(*m_controller, a, QString(a).replace("srcA", "srcB"));
+        QVERIFY(match);
+        test::clickRow(m_list, test::rowFor(m_list, match->id));
+        QCOMPARE(m_controller->selectedMatchId(), match->id);
+        QCOMPARE(m_list->currentItem(), test::rowFor(m_list, match->id));
+    }
+}
+
+void TestMatchListWidget::rebuildKeepsTheSelection()
+{
+    const std::optional<FolderMatch> work = test::matchBetween(*m_controller, "srcA/Work", "srcB/Work");
+    QVERIFY(work);
+    m_controller->setSelectedMatchId(work->id);
+    m_view->rebuild();
+    QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
+
+    // The selected row stays current through rebuilds of every cause.
+    m_controller->setSortKey(int(MatchSortKey::name));
+    m_controller->setPlannedAction(work->id, int(PlannedAction::syncAtoB));
+    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, work->id));
+    QCOMPARE(m_list->currentItem()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Work \u27F7 Work"));
+
+    // Filtered out: no current row, and the controller keeps its selection.
+    m_controller->setSearchText(QStringLiteral("  PHOT "));
+    QCOMPARE(m_list->count(), 3);
+    QCOMPARE(m_list->currentItem(), nullptr);
+    // Keyboard focus passing to the list selects nothing by itself.
+    m_list->clearFocus();
+    m_list->setFocus(Qt::TabFocusReason);
+    QVERIFY(m_list->hasFocus());
+    m_controller->setSearchText(QString());
+    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, work->id));
+    QCOMPARE(selection.count(), 0);
+    QCOMPARE(m_controller->selectedMatchId(), work->id);
+
+    m_controller->setSortKey(int(MatchSortKey::category));
+    m_controller->clearPlannedActions();
+}
+
+void TestMatchListWidget::followsSelectionMadeElsewhere()
+{
+    const std::optional<FolderMatch> docs = test::matchBetween(*m_controller, "srcA/Docs", "srcB/Docs");
+    QVERIFY(docs);
+    QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
+    m_controller->setSelectedMatchId(docs->id);
+    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, docs->id));
+    QVERIFY(m_list->currentItem()->isSelected());
+    m_controller->setSelectedNode(nullptr);
+    QCOMPARE(m_list->currentItem(), nullptr);
+    QVERIFY(m_list->selectedItems().isEmpty());
+    QCOMPARE(selection.count(), 2);
+}
+
+void TestMatchListWidget::toolTipsShowPathsLiterally()
+{
+    // Rows show names only; their tool tips tell same-named pairs apart by
+    // their paths, markup in a name shown as the characters it is.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("<b>Tom & Jerry<i>  1");
+    const QStringList files = {QStringLiteral("a.avi=3000"), QStringLiteral("b.avi=3000")};
+    QStringList a, b;
+    for (const QString &file : files) {
+        a << name + QLatin1Char('/') + file;
+        b << QStringLiteral("Old/") + name + QLatin1Char('/') + file;
+    }
+    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("a")), a + QStringList{QStringLiteral("x.txt=1")}));
+    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")}));
+    AnalyzerController controller;
+    MatchListWidget view(&controller);
+    QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
+    auto *list = view.findChild<QListWidget *>();
+    QCOMPARE(list->count(), 1);
+    QVERIFY(list->item(0)->text().startsWith(name + QStringLiteral(" \u27F7 ") + name + QLatin1Char('\n')));
+    const QString escaped = QStringLiteral("&lt;b&gt;Tom &amp; Jerry&lt;i&gt;  1");
+    QCOMPARE(list->item(0)->toolTip(),
+             QStringLiteral("<p style='white-space:pre'>Folder A: ") + dir.filePath(QStringLiteral("a/")).toHtmlEscaped()
+                 + escaped + QStringLiteral("<br>Folder B: ") + dir.filePath(QStringLiteral("b/Old/")).toHtmlEscaped()
+                 + escaped + QStringLiteral("</p>"));
+}
+
+void TestMatchListWidget::noResultsNoRows()
+{
+    AnalyzerController controller;
+    MatchListWidget view(&controller);
+    QCOMPARE(view.findChild<QListWidget *>()->count(), 0);
+    QCOMPARE(plannedActionShortLabel(int(PlannedAction::noAction)), QStringLiteral("None"));
+    QCOMPARE(plannedActionShortLabel(7), QStringLiteral("None"));
+}
+
+QTEST_MAIN(TestMatchListWidget)
+#include "tst_match_list_widget.moc"

@@ -1,0 +1,173 @@
+#include "desktop/AnalyzerController.h"
+#include "desktop/ui/FolderTreeModel.h"
+#include "desktop/ui/SingleTreeWidget.h"
+#include "engine/ComparisonEngine.h"
+#include "ScannedPair.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+using namespace qv;
+using qv::ui::FolderTreeModel;
+using qv::ui::SingleTreeWidget;
+
+namespace {
+
+QTreeView *tree(const QWidget &widget)
+{
+    return widget.findChild<QTreeView *>(QStringLiteral("tree"));
+}
+
+QPushButton *segment(const QWidget &widget, bool sourceA)
+{
+    return widget.findChild<QPushButton *>(sourceA ? QStringLiteral("sourceA") : QStringLiteral("sourceB"));
+}
+
+QString rootName(const QWidget &widget)
+{
+    return tree(widget)->model()->index(0, 0).data().toString();
+}
+
+QModelIndex indexOf(const QWidget &widget, const QString &rel)
+{
+    return static_cast<const FolderTreeModel *>(tree(widget)->model())->indexForPath(rel);
+}
+
+} // namespace
+
+class TestSingleTreeWidget : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void switchesBetweenSources();
+    void showUnique();
+    void choosingARowSelectsItsFolder();
+    void expandsTwoLevels();
+    void oneVolumeHidesTheSegments();
+
+private:
+    void show(QWidget &widget);
+
+    qv::test::ScannedPair m_pair;
+};
+
+void TestSingleTreeWidget::initTestCase()
+{
+    qv::test::pinLocale();
+    QVERIFY(m_pair.isValid());
+}
+
+void TestSingleTreeWidget::show(QWidget &widget)
+{
+    widget.resize(800, 700);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+}
+
+void TestSingleTreeWidget::switchesBetweenSources()
+{
+    AnalyzerController controller;
+    controller.applySession(m_pair.session());
+    SingleTreeWidget widget(&controller);
+    show(widget);
+    QVERIFY(segment(widget, true)->isVisible() && segment(widget, false)->isVisible());
+    QVERIFY(segment(widget, true)->isChecked());
+    QCOMPARE(rootName(widget), QStringLiteral("Alpha"));
+
+    QSignalSpy layouts(&controller, &AnalyzerController::layoutChanged);
+    QTest::mouseClick(segment(widget, false), Qt::LeftButton);
+    QCOMPARE(controller.activeTreeSide(), 1);
+    QCOMPARE(layouts.count(), 1);
+    QVERIFY(segment(widget, false)->isChecked());
+    QVERIFY(!segment(widget, true)->isChecked());
+    QCOMPARE(rootName(widget), QStringLiteral("Beta"));
+
+    // The checked segment again changes nothing.
+    QTest::mouseClick(segment(widget, false), Qt::LeftButton);
+    QCOMPARE(layouts.count(), 1);
+    QVERIFY(segment(widget, false)->isChecked());
+
+    controller.setActiveTreeSide(0);
+    QVERIFY(segment(widget, true)->isChecked());
+    QCOMPARE(rootName(widget), QStringLiteral("Alpha"));
+}
+
+void TestSingleTreeWidget::showUnique()
+{
+    AnalyzerController controller;
+    controller.applySession(m_pair.session());
+    SingleTreeWidget widget(&controller);
+    show(widget);
+    auto *box = widget.findChild<QCheckBox *>(QStringLiteral("showUnique"));
+    QCOMPARE(box->text(), QStringLiteral("Show Unique"));
+    QVERIFY(!indexOf(widget, QStringLiteral("Notes")).isValid());
+
+    QSignalSpy filters(&controller, &AnalyzerController::filtersChanged);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(controller.showUniqueFolders());
+    QCOMPARE(filters.count(), 1);
+    QVERIFY(indexOf(widget, QStringLiteral("Notes")).isValid());
+
+    controller.setShowUniqueFolders(false);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(filters.count(), 2);
+}
+
+void TestSingleTreeWidget::choosingARowSelectsItsFolder()
+{
+    AnalyzerController controller;
+    controller.applySession(m_pair.session());
+    controller.setActiveTreeSide(1);
+    SingleTreeWidget widget(&controller);
+    show(widget);
+    const QModelIndex docs = indexOf(widget, QStringLiteral("Docs"));
+    QVERIFY(docs.isValid());
+    QSignalSpy selections(&controller, &AnalyzerController::selectionChanged);
+    QTest::mouseClick(tree(widget)->viewport(), Qt::LeftButton, {}, tree(widget)->visualRect(docs).center());
+    QCOMPARE(selections.count(), 1);
+    QVERIFY(controller.selectedNode());
+    QCOMPARE(controller.selectedNode()->path, m_pair.pathB + QStringLiteral("/Docs"));
+    QVERIFY(controller.selectedMatch());
+    QCOMPARE(controller.selectedMatch()->id, m_pair.match(QStringLiteral("Docs"), QStringLiteral("Docs"))->id);
+}
+
+void TestSingleTreeWidget::expandsTwoLevels()
+{
+    AnalyzerController controller;
+    controller.setShowUniqueFolders(true);
+    controller.applySession(m_pair.session());
+    SingleTreeWidget widget(&controller);
+    show(widget);
+    for (const char *rel : {"", "Archive", "Old", "Photos"})
+        QVERIFY2(tree(widget)->isExpanded(indexOf(widget, QLatin1String(rel))), rel);
+}
+
+void TestSingleTreeWidget::oneVolumeHidesTheSegments()
+{
+    AnalysisSession session;
+    session.mode = AnalysisMode::singleVolume;
+    session.folderAPath = m_pair.pathA;
+    session.scannedNodesA = m_pair.foldersA;
+    const ComparisonResult result = ComparisonEngine(AnalyzerSettings())
+                                        .findInternalDuplicates(m_pair.foldersA, 0, MatchScope::internalA, nullptr);
+    session.matches = result.matches;
+    session.summary = result.summary;
+    AnalyzerController controller;
+    controller.setActiveTreeSide(1);
+    controller.applySession(session);
+    SingleTreeWidget widget(&controller);
+    show(widget);
+    QVERIFY(!segment(widget, true)->isVisible());
+    QVERIFY(!segment(widget, false)->isVisible());
+    QCOMPARE(rootName(widget), QStringLiteral("Alpha"));
+    QVERIFY(indexOf(widget, QStringLiteral("Archive")).isValid());
+}
+
+QTEST_MAIN(TestSingleTreeWidget)
+#include "tst_single_tree_widget.moc"

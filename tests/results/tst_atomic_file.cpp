@@ -1,0 +1,76 @@
+#include "results/AtomicFile.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+constexpr QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                 | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                 | QFileDevice::ExeOther;
+
+// The permission bits as the file system holds them, without Qt's
+// user-dependent duplicates.
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    const QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                         | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFile::permissions(path) & all;
+}
+
+} // namespace
+
+class TestAtomicFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void permissionsGivenBeforeCommit_data();
+    void permissionsGivenBeforeCommit();
+    void failureWritesNothing();
+};
+
+void TestAtomicFile::permissionsGivenBeforeCommit_data()
+{
+    QTest::addColumn<bool>("earlierFile");
+    QTest::newRow("new file") << false;
+    QTest::newRow("replaces a private file") << true;
+}
+
+void TestAtomicFile::permissionsGivenBeforeCommit()
+{
+    QFETCH(bool, earlierFile);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.sh"));
+    if (earlierFile) {
+        QVERIFY(test::writeFile(path, 10));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    QString error;
+    QVERIFY2(saveFileAtomically(path, "#!/bin/sh\n", kExecutable, &error), qPrintable(error));
+    QCOMPARE(test::readFile(path), QByteArray("#!/bin/sh\n"));
+    QCOMPARE(modeOf(path), kExecutable);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("run.sh")});
+}
+
+void TestAtomicFile::failureWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("plain"));
+    QVERIFY(test::writeFile(blocker, 4));
+    QString error;
+    QVERIFY(!saveFileAtomically(blocker + QStringLiteral("/run.sh"), "x", kExecutable, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
+    QCOMPARE(test::readFile(blocker), QByteArray(4, 'x'));
+}
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "tst_atomic_file.moc"

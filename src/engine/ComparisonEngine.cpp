@@ -1,5 +1,6 @@
 #include "engine/ComparisonEngine.h"
 
+#include "engine/CancelFlag.h"
 #include "engine/FileSample.h"
 #include "engine/FolderIdentities.h"
 #include "engine/FolderIndexes.h"
@@ -45,11 +46,6 @@ using VotedPair = quint64;
 VotedPair votedPair(int first, int second)
 {
     return (quint64(quint32(first)) << 32) | quint32(second);
-}
-
-bool isCancelled(const std::atomic<bool> *cancel)
-{
-    return cancel && cancel->load(std::memory_order_relaxed);
 }
 
 // The fixed order that breaks every tie: by path, then by the place below

@@ -1,5 +1,6 @@
 #include "engine/PairEvaluation.h"
 
+#include "engine/CancelFlag.h"
 #include "engine/ComparisonEngine.h"
 #include "engine/DirectoryEntries.h"
 #include "engine/FileSample.h"
@@ -63,11 +64,6 @@ QString joinPath(const QString &folder, const QString &relative)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + relative
                                              : folder + QLatin1Char('/') + relative;
-}
-
-bool isCancelled(const std::atomic<bool> *cancel)
-{
-    return cancel && cancel->load(std::memory_order_relaxed);
 }
 
 // The first `count` of `items` in path order, sorted: the capped lists show

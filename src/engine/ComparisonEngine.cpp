@@ -1,52 +1,20 @@
 #include "engine/ComparisonEngine.h"
 
 #include "engine/CancelFlag.h"
-#include "engine/FileSample.h"
+#include "engine/CandidatePairs.h"
 #include "engine/FolderIdentities.h"
-#include "engine/FolderIndexes.h"
 #include "engine/LoadedFilesMemo.h"
 #include "engine/OverlapGuard.h"
 #include "engine/PairEvaluation.h"
 #include "engine/RelativePaths.h"
-#include "engine/platform/Platform.h"
-
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 #include <vector>
 
 namespace qv {
 
 namespace {
-
-// Caps that keep every stage bounded on trees of hundreds of thousands of
-// folders; reaching one is silent.
-constexpr qsizetype kExactPartnersPerGroup = 20;
-constexpr qsizetype kMaxExactCandidates = 30000;
-constexpr qsizetype kMaxNameBucket = 20;
-constexpr double kFileCountRatioFactor = 0.3;
-constexpr qsizetype kMaxSimilarityCandidates = 25000;
-constexpr int kMaxFoldersPerKey = 15;
-constexpr qsizetype kMaxVotePairs = 50000;
-constexpr double kVoteShareFactor = 0.5;
-
-struct CandidatePair {
-    const FolderNode *first = nullptr;
-    const FolderNode *second = nullptr;
-};
-
-// Offered pairs are keyed by the folders' places in the callers' lists,
-// which name a folder as surely as its id and cost no lookup.
-using FolderPair = std::pair<const FolderNode *, const FolderNode *>;
-// Votes are keyed by the two folders' positions in their unmatched lists,
-// so that they can be read back in a fixed order.
-using VotedPair = quint64;
-
-VotedPair votedPair(int first, int second)
-{
-    return (quint64(quint32(first)) << 32) | quint32(second);
-}
 
 // The fixed order that breaks every tie: by path, then by the place below
 // the root (records that never had a path).
@@ -55,80 +23,6 @@ int compareFolders(const FolderNode &x, const FolderNode &y)
     if (const int byPath = x.path.compare(y.path); byPath != 0)
         return byPath;
     return x.relativePathFromRoot.compare(y.relativePathFromRoot);
-}
-
-Folders candidatesOf(const QList<FolderNode> &folders, const AnalyzerSettings &settings,
-                     bool skipRoot)
-{
-    Folders candidates;
-    candidates.reserve(folders.size());
-    for (const FolderNode &folder : folders) {
-        if (skipRoot && folder.relativePathFromRoot.isEmpty())
-            continue;
-        if (folder.totalFilesCount >= settings.minFilesThreshold
-            && folder.totalByteSize >= settings.minSizeBytesThreshold)
-            candidates.append(&folder);
-    }
-    return candidates;
-}
-
-Folders withoutMatched(const Folders &candidates, const QSet<const FolderNode *> &matched)
-{
-    Folders unmatched;
-    unmatched.reserve(candidates.size() - std::min(candidates.size(), matched.size()));
-    for (const FolderNode *folder : candidates) {
-        if (!matched.contains(folder))
-            unmatched.append(folder);
-    }
-    return unmatched;
-}
-
-bool passesFileCountRatio(const FolderNode &x, const FolderNode &y, double threshold)
-{
-    const int low = std::min(x.totalFilesCount, y.totalFilesCount);
-    const int high = std::max(x.totalFilesCount, y.totalFilesCount);
-    return high > 0 && double(low) / double(high) >= threshold * kFileCountRatioFactor;
-}
-
-// The folder with fewer files goes first; on equal counts the order stays.
-CandidatePair withFewerFilesFirst(const FolderNode *x, const FolderNode *y)
-{
-    return y->totalFilesCount < x->totalFilesCount ? CandidatePair{y, x} : CandidatePair{x, y};
-}
-
-// Appends `pair` unless the same pair was offered before.
-void offerCandidate(const CandidatePair &pair, QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
-{
-    const FolderPair key{pair.first, pair.second};
-    if (seen.contains(key))
-        return;
-    seen.insert(key);
-    candidates.append(pair);
-}
-
-// Accepts voted pairs whose shared keys are a large enough share of the
-// smaller folder, in the order of the positions (not of the hash), so the
-// caps keep the same pairs every run. `orient` puts the folder with fewer
-// files first.
-void selectVotedPairs(const QHash<VotedPair, int> &votes, const Folders &firsts, const Folders &seconds,
-                      double threshold, bool orient, QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
-{
-    std::vector<std::pair<VotedPair, int>> ordered;
-    ordered.reserve(size_t(votes.size()));
-    for (auto it = votes.cbegin(); it != votes.cend(); ++it)
-        ordered.emplace_back(it.key(), it.value());
-    std::sort(ordered.begin(), ordered.end());
-    for (const auto &[key, count] : ordered) {
-        if (candidates.size() >= kMaxSimilarityCandidates)
-            break;
-        const FolderNode *first = firsts.at(qsizetype(key >> 32));
-        const FolderNode *second = seconds.at(qsizetype(key & 0xffffffffu));
-        const double smaller = double(std::min(first->totalFilesCount, second->totalFilesCount));
-        if (smaller <= 0 || double(count) / smaller < threshold * kVoteShareFactor)
-            continue;
-        offerCandidate(orient ? withFewerFilesFirst(first, second) : CandidatePair{first, second},
-                       seen, candidates);
-    }
 }
 
 // Ties broken by the two folders' paths.
@@ -482,70 +376,19 @@ ComparisonResult ComparisonEngine::crossVolumeStage(const QList<FolderNode> &fol
                                                     double durationSeconds,
                                                     const std::atomic<bool> *cancel) const
 {
-    const double threshold = settings.similarityThreshold;
     OverlapGuard overlap(foldersA, identitiesA, foldersB, identitiesB);
-    const Folders candidatesA = candidatesOf(foldersA, settings, false);
-    const Folders candidatesB = candidatesOf(foldersB, settings, false);
+    const CandidateSource candidates =
+        CandidateSource::crossVolume(candidatesOf(foldersA, settings, false), candidatesOf(foldersB, settings, false),
+                                     overlap, settings.similarityThreshold, cancel);
     StageRun run(*this, MatchScope::crossVolume, overlap, cancel);
 
-    QList<CandidatePair> exactCandidates;
-    {
-        const PositionIndex byFingerprint = indexFolders(candidatesB, fingerprintKey);
-        for (const FolderNode *a : candidatesA) {
-            if (isCancelled(cancel) || exactCandidates.size() >= kMaxExactCandidates)
-                break;
-            qsizetype taken = 0;
-            byFingerprint.forEachPosition(a->structuralFingerprint, INT_MAX, [&](int position) {
-                if (taken++ == kExactPartnersPerGroup || exactCandidates.size() >= kMaxExactCandidates)
-                    return false;
-                const FolderNode *b = candidatesB.at(position);
-                if (!overlap.overlaps(*a, *b))
-                    exactCandidates.append(CandidatePair{a, b});
-                return true;
-            });
-        }
-    }
-    QSet<const FolderNode *> exactA;
-    QSet<const FolderNode *> exactB;
-    run.walkExact(exactCandidates, exactA, exactB);
+    QList<CandidatePair> exactPairs = candidates.exactPairs();
+    MatchedFolders exactMatched(false);
+    run.walkExact(exactPairs, exactMatched.first(), exactMatched.second());
 
-    // Similarity candidates come only from folders no exact match used.
-    const Folders unmatchedA = withoutMatched(candidatesA, exactA);
-    const Folders unmatchedB = withoutMatched(candidatesB, exactB);
-    QList<CandidatePair> similarCandidates;
-    QSet<FolderPair> seen;
-    {
-        const PositionIndex byName = indexFolders(unmatchedB, nameKey);
-        for (const FolderNode *a : unmatchedA) {
-            if (isCancelled(cancel) || similarCandidates.size() >= kMaxSimilarityCandidates)
-                break;
-            byName.forEachPosition(nameKey(*a), kMaxNameBucket, [&](int position) {
-                const FolderNode *b = unmatchedB.at(position);
-                if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
-                    offerCandidate({a, b}, seen, similarCandidates);
-                return similarCandidates.size() < kMaxSimilarityCandidates;
-            });
-        }
-    }
-    {
-        const FileKeyIndex sampledA(unmatchedA);
-        QHash<VotedPair, int> votes;
-        for (int k = 0; k < unmatchedB.size(); ++k) {
-            if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
-                break;
-            const FolderNode *b = unmatchedB.at(k);
-            sampledA.forEachSharingKeysWith(*b, kMaxFoldersPerKey, [&](int position) {
-                const FolderNode *a = unmatchedA.at(position);
-                if (passesFileCountRatio(*a, *b, threshold) && !overlap.overlaps(*a, *b))
-                    ++votes[votedPair(position, k)];
-                return true;
-            });
-        }
-        selectVotedPairs(votes, unmatchedA, unmatchedB, threshold, false, seen, similarCandidates);
-    }
-    QSet<const FolderNode *> similarA;
-    QSet<const FolderNode *> similarB;
-    run.walkSimilar(similarCandidates, similarA, similarB);
+    QList<CandidatePair> similarPairs = candidates.similarPairs(exactMatched);
+    MatchedFolders similarMatched(false);
+    run.walkSimilar(similarPairs, similarMatched.first(), similarMatched.second());
 
     ComparisonResult result = run.finish(durationSeconds);
     ScanSummary &summary = result.summary;
@@ -567,75 +410,18 @@ ComparisonResult ComparisonEngine::internalStage(const QList<FolderNode> &folder
                                                  const FolderIdentities &identities, double durationSeconds,
                                                  MatchScope scope, const std::atomic<bool> *cancel) const
 {
-    const double threshold = settings.similarityThreshold;
-    const Folders candidates = candidatesOf(folders, settings, true);
     OverlapGuard overlap(identities);
+    const CandidateSource candidates =
+        CandidateSource::internal(candidatesOf(folders, settings, true), overlap, settings.similarityThreshold, cancel);
     StageRun run(*this, scope, overlap, cancel);
 
-    QList<CandidatePair> exactCandidates;
-    {
-        const PositionIndex byFingerprint = indexFolders(candidates, fingerprintKey);
-        byFingerprint.forEachGroup(kExactPartnersPerGroup, [&](int, const auto &group) {
-            if (isCancelled(cancel) || exactCandidates.size() >= kMaxExactCandidates)
-                return false;
-            for (qsizetype j = 0; j < group.size(); ++j) {
-                for (qsizetype i = j + 1; i < group.size() && exactCandidates.size() < kMaxExactCandidates; ++i) {
-                    const FolderNode *earlier = candidates.at(group[j]);
-                    const FolderNode *later = candidates.at(group[i]);
-                    if (!overlap.overlaps(*earlier, *later))
-                        exactCandidates.append(CandidatePair{earlier, later});
-                }
-            }
-            return true;
-        });
-    }
-    QSet<const FolderNode *> exactMatched;
-    run.walkExact(exactCandidates, exactMatched, exactMatched);
+    QList<CandidatePair> exactPairs = candidates.exactPairs();
+    MatchedFolders exactMatched(true);
+    run.walkExact(exactPairs, exactMatched.first(), exactMatched.second());
 
-    // Similarity candidates come only from folders no exact match used.
-    const Folders unmatched = withoutMatched(candidates, exactMatched);
-    QList<CandidatePair> similarCandidates;
-    QSet<FolderPair> seen;
-    {
-        const PositionIndex byName = indexFolders(unmatched, nameKey);
-        byName.forEachGroup(kMaxNameBucket, [&](int count, const auto &group) {
-            if (isCancelled(cancel) || similarCandidates.size() >= kMaxSimilarityCandidates)
-                return false;
-            if (count < 2 || count > kMaxNameBucket)
-                return true;
-            for (qsizetype j = 0; j < group.size(); ++j) {
-                for (qsizetype i = j + 1; i < group.size(); ++i) {
-                    const FolderNode *earlier = unmatched.at(group[j]);
-                    const FolderNode *later = unmatched.at(group[i]);
-                    if (passesFileCountRatio(*earlier, *later, threshold) && !overlap.overlaps(*earlier, *later))
-                        offerCandidate(withFewerFilesFirst(earlier, later), seen, similarCandidates);
-                    if (similarCandidates.size() >= kMaxSimilarityCandidates)
-                        return true;
-                }
-            }
-            return true;
-        });
-    }
-    {
-        const FileKeyIndex sampled(unmatched);
-        QHash<VotedPair, int> votes;
-        for (int k = 0; k < unmatched.size(); ++k) {
-            if (isCancelled(cancel) || votes.size() >= kMaxVotePairs)
-                break;
-            const FolderNode *later = unmatched.at(k);
-            sampled.forEachSharingKeysWith(k, kMaxFoldersPerKey, [&](int position) {
-                if (position >= k)
-                    return false;
-                const FolderNode *earlier = unmatched.at(position);
-                if (passesFileCountRatio(*earlier, *later, threshold) && !overlap.overlaps(*earlier, *later))
-                    ++votes[votedPair(position, k)];
-                return true;
-            });
-        }
-        selectVotedPairs(votes, unmatched, unmatched, threshold, true, seen, similarCandidates);
-    }
-    QSet<const FolderNode *> similarMatched;
-    run.walkSimilar(similarCandidates, similarMatched, similarMatched);
+    QList<CandidatePair> similarPairs = candidates.similarPairs(exactMatched);
+    MatchedFolders similarMatched(true);
+    run.walkSimilar(similarPairs, similarMatched.first(), similarMatched.second());
 
     ComparisonResult result = run.finish(durationSeconds);
     ScanSummary &summary = result.summary;

@@ -13,8 +13,6 @@
 
 namespace qv {
 
-class FolderIdentities;
-
 /// Relative path of a matched folder to the relative paths of its partners.
 using MatchedPartners = QHash<QString, QSet<QString>>;
 
@@ -27,7 +25,10 @@ class ComparisonEngine {
 public:
     using StatusCallback = std::function<void(const QString &)>;
 
-    explicit ComparisonEngine(const AnalyzerSettings &settings);
+    explicit ComparisonEngine(const AnalyzerSettings &settings)
+        : settings(settings)
+    {
+    }
 
     /// Cross-volume stage, then (when asked and not cancelled) the internal
     /// stage of A and of B, merged into one ordered result.
@@ -72,16 +73,6 @@ public:
                                             const std::atomic<bool> *cancel = nullptr) const;
 
 private:
-    class StageRun;
-
-    ComparisonResult crossVolumeStage(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
-                                      const FolderIdentities &identitiesA,
-                                      const FolderIdentities &identitiesB, double durationSeconds,
-                                      const std::atomic<bool> *cancel) const;
-    ComparisonResult internalStage(const QList<FolderNode> &folders, const FolderIdentities &identities,
-                                   double durationSeconds, MatchScope scope,
-                                   const std::atomic<bool> *cancel) const;
-
     AnalyzerSettings settings;
 };
 

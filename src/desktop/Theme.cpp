@@ -3,10 +3,14 @@
 #include "engine/types/AnalysisTypes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -287,6 +291,62 @@ void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
     }
 }
 
+// The weight that the style sheet gives the text of a checked pill or
+// segment ("font-weight: 600").
+constexpr QFont::Weight kCheckedWeight = QFont::DemiBold;
+
+// A button whose checked text the style sheet draws bolder than the font
+// the button measures with. It adds the difference to its size hint and
+// lays a checked label out by the bold metrics, which is what the style
+// sheet then paints.
+class CheckedBoldButton : public QPushButton {
+public:
+    CheckedBoldButton(const QString &text, QWidget *parent)
+        : QPushButton(text, parent)
+    {
+        setCheckable(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QPushButton::sizeHint();
+        if (!text().isEmpty())
+            hint.rwidth() += std::max(0, textWidth(checkedFont()) - textWidth(font()));
+        return hint;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (isChecked())
+            option.fontMetrics = QFontMetrics(checkedFont(), this);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    QFont checkedFont() const
+    {
+        QFont bold = font();
+        bold.setWeight(kCheckedWeight);
+        return bold;
+    }
+
+    int textWidth(const QFont &font) const
+    {
+        return QFontMetrics(font, this).size(Qt::TextShowMnemonic, text()).width();
+    }
+};
+
+QPushButton *makeCheckedBoldButton(const char *property, const QString &text, QWidget *parent)
+{
+    auto *button = new CheckedBoldButton(text, parent);
+    button->setProperty(property, true);
+    return button;
+}
+
 } // namespace
 
 bool isDark()
@@ -456,6 +516,16 @@ void applyAppStyleSheet(QApplication *app)
         .arg(cardBackground().name(), rgbaText(hairline()), rgbaText(subtleFill()),
              accentColor.name(), accentColor.darker(110).name());
     app->setStyleSheet(sheet);
+}
+
+QPushButton *makePillButton(const QString &text, QWidget *parent)
+{
+    return makeCheckedBoldButton("higPill", text, parent);
+}
+
+QPushButton *makeSegmentButton(const QString &text, QWidget *parent)
+{
+    return makeCheckedBoldButton("higSegment", text, parent);
 }
 
 QString pillStyleSheet(const QColor &tint, bool solid)

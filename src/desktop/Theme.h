@@ -6,6 +6,8 @@
 #include <QString>
 
 class QApplication;
+class QPushButton;
+class QWidget;
 
 /// The look of every widget: named colours in a dark and a light variant,
 /// semantic colours and glyphs, derived fonts, the one application style
@@ -57,6 +59,15 @@ QFont monoFont(int delta);
 /// Builds the application style sheet from the current palette and sets it
 /// on `app`, replacing the earlier one.
 void applyAppStyleSheet(QApplication *app);
+
+/// A checkable button with the pill look (higPill) or the segment look
+/// (higSegment). The style sheet sets a checked one's text at weight 600,
+/// while a plain button measures and centres its text in its own font and
+/// would cut the bolder text off. These buttons reserve the width of the
+/// bold text in both states, so they keep their size when toggled, and
+/// centre a checked text by its bold width.
+QPushButton *makePillButton(const QString &text, QWidget *parent);
+QPushButton *makeSegmentButton(const QString &text, QWidget *parent);
 
 /// The style sheet of one pill label or pill button in `tint`.
 QString pillStyleSheet(const QColor &tint, bool solid);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -212,6 +213,67 @@ private slots:
         QFETCH(QString, expected);
         usePalette(dark);
         QCOMPARE(hig::pillStyleSheet(QColor(10, 132, 255), solid), expected);
+    }
+
+    void checkedPillsAndSegmentsShowTheirWholeText_data()
+    {
+        QTest::addColumn<bool>("segment");
+        QTest::addColumn<bool>("withIcon");
+        QTest::addColumn<bool>("smallFont");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("segment") << true << false << false << QStringLiteral("Analyze Single Volume");
+        QTest::newRow("segment with icon") << true << true << false << QStringLiteral("Keep B, Delete A");
+        QTest::newRow("small pill") << false << false << true << QStringLiteral("Undecided");
+    }
+
+    void checkedPillsAndSegmentsShowTheirWholeText()
+    {
+        QFETCH(bool, segment);
+        QFETCH(bool, withIcon);
+        QFETCH(bool, smallFont);
+        QFETCH(QString, text);
+        // Horizontal padding and border of the two looks in the style sheet.
+        const int padding = segment ? 10 : 11;
+        const int border = 1;
+
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        QPushButton *button = segment ? hig::makeSegmentButton(text, &row) : hig::makePillButton(text, &row);
+        if (smallFont)
+            button->setFont(hig::smallFont());
+        const int iconSpace = withIcon ? 14 + 4 : 0;
+        if (withIcon) {
+            button->setIcon(hig::symbolIcon(17, hig::systemRed(), 14));
+            button->setIconSize(QSize(14, 14));
+        }
+        layout->addWidget(button);
+        layout->addStretch();
+        // As narrow as the layout lets it be.
+        row.resize(10, 40);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const int unchecked = button->width();
+
+        button->setChecked(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(button->width(), unchecked);
+        QFont bold = button->font();
+        bold.setWeight(QFont::DemiBold);
+        const int boldText = QFontMetrics(bold).horizontalAdvance(text);
+        QVERIFY2(button->width() >= boldText + iconSpace + 2 * (padding + border),
+                 qPrintable(QStringLiteral("%1 < %2").arg(button->width()).arg(boldText + iconSpace + 2 * (padding + border))));
+
+        // The white text on the accent fill ends inside the padding.
+        const QImage image = button->grab().toImage();
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixelColor(x, y).red() > 160)
+                    right = x;
+            }
+        }
+        QVERIFY(right > 0);
+        QVERIFY2(right < image.width() - padding - border + 2, qPrintable(QString::number(right)));
     }
 
     void fonts_data()

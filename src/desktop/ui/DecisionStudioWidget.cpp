@@ -51,21 +51,6 @@ bool keptByNeedle(const FolderMatch &match, const QString &needle)
            || match.folderB.relativePathFromRoot.toLower().contains(needle);
 }
 
-// The style sheet draws checked pills and segments bold, but a button
-// measures and centres its label by its own font, so a checked text would
-// be cut off. The button's own weight follows its checked state instead.
-void followCheckedWeight(QPushButton *button)
-{
-    const QFont::Weight regular = button->font().weight();
-    const auto apply = [button, regular](bool checked) {
-        QFont font = button->font();
-        font.setWeight(checked ? QFont::DemiBold : regular);
-        button->setFont(font);
-    };
-    apply(button->isChecked());
-    QObject::connect(button, &QPushButton::toggled, button, apply);
-}
-
 QString summaryText(const ScriptedPlan &plan)
 {
     if (plan.staged == 0)
@@ -246,12 +231,9 @@ DecisionStudioWidget::~DecisionStudioWidget() = default;
 
 QPushButton *DecisionStudioWidget::makeFilterPill(const QString &text, QueueFilter filter, bool checked)
 {
-    auto *pill = new QPushButton(text, this);
-    pill->setCheckable(true);
+    QPushButton *pill = hig::makePillButton(text, this);
     pill->setChecked(checked);
-    pill->setProperty("higPill", true);
     pill->setFont(hig::smallFont());
-    followCheckedWeight(pill);
     m_pillGroup->addButton(pill, static_cast<int>(filter));
     connect(pill, &QPushButton::clicked, this, [this, filter] {
         m_queueFilter = static_cast<int>(filter);
@@ -263,11 +245,9 @@ QPushButton *DecisionStudioWidget::makeFilterPill(const QString &text, QueueFilt
 QPushButton *DecisionStudioWidget::makeDecisionSegment(const QString &text, int action, int glyph,
                                                        const QColor &iconColor)
 {
-    auto *segment = new QPushButton(hig::symbolIcon(glyph, iconColor, 14), text, this);
+    QPushButton *segment = hig::makeSegmentButton(text, this);
+    segment->setIcon(hig::symbolIcon(glyph, iconColor, 14));
     segment->setIconSize(QSize(14, 14));
-    segment->setCheckable(true);
-    segment->setProperty("higSegment", true);
-    followCheckedWeight(segment);
     connect(segment, &QPushButton::clicked, this, [this, action] {
         const std::optional<FolderMatch> match = m_controller->selectedMatch();
         if (!match)

@@ -7,6 +7,7 @@
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/PathText.h"
 #include "desktop/ui/SampleVerification.h"
+#include "desktop/ui/WrapLayout.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
 #include "results/ResultVocabulary.h"
@@ -163,6 +164,9 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     top->addWidget(captionLabel);
     card.name = nameLabel(frame, objectPrefix + QStringLiteral("Name"));
     card.name->setFont(hig::headlineFont());
+    // A long name is elided; it does not make the card too wide to stand
+    // beside the other one.
+    card.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(card.name, 1);
     layout->addLayout(top);
 
@@ -172,10 +176,12 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     // Name at the top and buttons at the bottom line up across both cards.
     layout->addStretch(1);
 
-    auto *bottom = new QHBoxLayout;
+    // Where the card is narrow, the buttons go below the size.
+    auto *bottom = new WrapLayout(6, 4);
     card.size = plainLabel(frame, objectPrefix + QStringLiteral("Size"));
     card.size->setFont(hig::monoFont(-1));
-    bottom->addWidget(card.size, 1);
+    card.size->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bottom->addWidget(card.size);
     card.reveal = iconButton(frame, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()), kRevealGlyph,
                              hig::labelColor(), 13, objectPrefix + QStringLiteral("Reveal"));
     card.copy = iconButton(frame, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
@@ -193,11 +199,14 @@ QWidget *DetailComparisonWidget::makePairPage()
     layout->setContentsMargins(16, 14, 16, 12);
     layout->setSpacing(12);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    // The rows wrap, so that the page fits beside a tree or the triage
+    // queue: the pills go below a long title, the cards stand one above
+    // the other, and the filter goes below the verification line.
+    auto *header = new WrapLayout(8, 6);
     m_pairTitle = nameLabel(page, QStringLiteral("pairTitle"));
     m_pairTitle->setFont(hig::boldFont(2));
-    header->addWidget(m_pairTitle, 1);
+    m_pairTitle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    header->addWidget(m_pairTitle);
     m_scopePill = plainLabel(page, QStringLiteral("scopePill"));
     m_scopePill->setFont(hig::smallFont());
     header->addWidget(m_scopePill);
@@ -209,20 +218,21 @@ QWidget *DetailComparisonWidget::makePairPage()
     header->addWidget(m_similarity);
     layout->addLayout(header);
 
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(12);
+    auto *cards = new WrapLayout(12, 12);
     m_cardA = makeFolderCard(page, QStringLiteral("FOLDER A"), hig::systemPurple(), QStringLiteral("cardA"));
     m_cardB = makeFolderCard(page, QStringLiteral("FOLDER B"), hig::systemBlue(), QStringLiteral("cardB"));
-    cards->addWidget(m_cardA.name->parentWidget(), 1);
-    cards->addWidget(m_cardB.name->parentWidget(), 1);
+    for (const FolderCard *card : {&m_cardA, &m_cardB}) {
+        QWidget *frame = card->name->parentWidget();
+        frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        cards->addWidget(frame);
+    }
     layout->addLayout(cards);
     connect(m_cardA.reveal, &QPushButton::clicked, this, [this] { revealShown(true); });
     connect(m_cardB.reveal, &QPushButton::clicked, this, [this] { revealShown(false); });
     connect(m_cardA.copy, &QPushButton::clicked, this, [this] { copyShown(true); });
     connect(m_cardB.copy, &QPushButton::clicked, this, [this] { copyShown(false); });
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    auto *actions = new WrapLayout(10, 8);
     m_verifyButton = iconButton(page, QStringLiteral("Verify Sample SHA-256"), kVerifyGlyph, hig::systemIndigo(), 14,
                                 QStringLiteral("verifyButton"));
     m_verifyButton->setToolTip(QStringLiteral("Reads head/tail 8 KB of matched files using hardware-accelerated "
@@ -230,7 +240,8 @@ QWidget *DetailComparisonWidget::makePairPage()
     actions->addWidget(m_verifyButton);
     m_verifyResult = plainLabel(page, QStringLiteral("verifyResult"));
     m_verifyResult->setFont(hig::smallFont());
-    actions->addWidget(m_verifyResult, 1);
+    m_verifyResult->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    actions->addWidget(m_verifyResult);
     m_fileFilter = new QLineEdit(page);
     m_fileFilter->setObjectName(QStringLiteral("fileFilter"));
     m_fileFilter->setProperty("higSearch", true);

@@ -8,7 +8,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,21 +22,12 @@ constexpr int kSingleVolume = 1;
 
 QPushButton *makeSegment(const QString &text, int glyph, QWidget *parent)
 {
-    auto *segment = new QPushButton(text, parent);
-    segment->setCheckable(true);
-    segment->setProperty("higSegment", true);
+    QPushButton *segment = hig::makeSegmentButton(text, parent);
     // A checked segment is accent-filled with white text; its glyph follows.
     QIcon icon = hig::symbolIcon(glyph, hig::labelColor(), 14);
     icon.addPixmap(hig::symbolIcon(glyph, Qt::white, 14).pixmap(QSize(14, 14), 2.0), QIcon::Normal, QIcon::On);
     segment->setIcon(icon);
     segment->setIconSize(QSize(14, 14));
-    // The checked look sets the text in bold, while the size hint and the
-    // centring of the label use the resting font, so bold text would run
-    // past the right edge by the difference: leave that room on both sides.
-    QFont bold = segment->font();
-    bold.setWeight(QFont::DemiBold);
-    const int extra = QFontMetrics(bold).horizontalAdvance(text) - segment->fontMetrics().horizontalAdvance(text);
-    segment->setMinimumWidth(segment->sizeHint().width() + 2 * qMax(extra, 0));
     return segment;
 }
 

@@ -1,13 +1,13 @@
 #include "desktop/ui/SingleTreeWidget.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/Theme.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/TreeViewSetup.h"
 #include "results/ResultVocabulary.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -31,19 +31,11 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     barLayout->setSpacing(8);
     auto *segments = new QButtonGroup(this);
     segments->setExclusive(true);
-    m_sourceAButton = new QPushButton(QStringLiteral("Source A"), bar);
+    m_sourceAButton = hig::makeSegmentButton(QStringLiteral("Source A"), bar);
     m_sourceAButton->setObjectName(QStringLiteral("sourceA"));
-    m_sourceBButton = new QPushButton(QStringLiteral("Source B"), bar);
+    m_sourceBButton = hig::makeSegmentButton(QStringLiteral("Source B"), bar);
     m_sourceBButton->setObjectName(QStringLiteral("sourceB"));
-    // A checked segment is drawn in bold; keep room for that, or its text
-    // would be cut off.
-    QFont bold = font();
-    bold.setWeight(QFont::DemiBold);
-    const QFontMetrics boldMetrics(bold);
     for (QPushButton *button : {m_sourceAButton, m_sourceBButton}) {
-        button->setCheckable(true);
-        button->setProperty("higSegment", true);
-        button->setMinimumWidth(boldMetrics.horizontalAdvance(button->text()) + 2 * 12);
         segments->addButton(button);
         barLayout->addWidget(button);
     }

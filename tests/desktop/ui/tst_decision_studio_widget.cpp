@@ -358,7 +358,6 @@ void TestDecisionStudioWidget::fitsTheSmallestWindow()
         segment->click();
         QCoreApplication::processEvents();
         QVERIFY(segment->isChecked());
-        QCOMPARE(segment->font().weight(), QFont::DemiBold);
         QVERIFY2(segment->width() >= segment->sizeHint().width(), qPrintable(text));
     }
     m_studio->resize(1100, 720);

@@ -99,6 +99,40 @@ void show(QWidget &widget)
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
 }
 
+// The controls of the pair page that must neither be cut off nor overlap.
+constexpr const char *kPairControls[] = {"pairTitle", "scopePill", "categoryPill", "similarity", "cardAName",
+                                         "cardAPath", "cardASize", "cardAReveal", "cardACopy", "cardBName",
+                                         "cardBPath", "cardBSize", "cardBReveal", "cardBCopy", "verifyButton",
+                                         "verifyResult", "fileFilter", "fileTabs"};
+
+QRect placeIn(const QWidget &widget, const char *name)
+{
+    const auto *control = child<QWidget>(widget, name);
+    return {control->mapTo(&widget, QPoint(0, 0)), control->size()};
+}
+
+// What is wrong with the layout of the pair page: a control outside the
+// widget, narrower or lower than it needs, or over another one.
+QStringList layoutFaults(const QWidget &widget)
+{
+    QStringList faults;
+    for (const char *name : kPairControls) {
+        const auto *control = child<QWidget>(widget, name);
+        const QRect place = placeIn(widget, name);
+        const QSize least = control->minimumSizeHint();
+        const int height = control->hasHeightForWidth() ? control->heightForWidth(place.width()) : least.height();
+        if (!widget.rect().contains(place))
+            faults << QStringLiteral("%1 outside").arg(QLatin1String(name));
+        if (place.width() < least.width() || place.height() < height)
+            faults << QStringLiteral("%1 cut off").arg(QLatin1String(name));
+        for (const char *other : kPairControls) {
+            if (qstrcmp(name, other) < 0 && place.intersects(placeIn(widget, other)))
+                faults << QStringLiteral("%1 over %2").arg(QLatin1String(name), QLatin1String(other));
+        }
+    }
+    return faults;
+}
+
 void click(QWidget &widget, const char *button)
 {
     auto *found = child<QPushButton>(widget, button);
@@ -139,6 +173,8 @@ private slots:
     void folderPage();
     void namesAreShownAsPlainText();
     void longNamesNeitherWidenNorVanish();
+    void fitsANarrowPane_data();
+    void fitsANarrowPane();
     void fileFilter_data();
     void fileFilter();
     void filterSurvivesPairChange();
@@ -399,6 +435,55 @@ void TestDetailComparisonWidget::longNamesNeitherWidenNorVanish()
     QTRY_VERIFY(path->height() >= path->heightForWidth(path->width()));
     QVERIFY(path->height() > 3 * line);
     QCOMPARE(text(widget, "cardAName"), longName);
+}
+
+void TestDetailComparisonWidget::fitsANarrowPane_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("longNames");
+    QTest::addColumn<bool>("cardsStacked");
+    QTest::addColumn<bool>("pillsBelowTitle");
+    QTest::newRow("narrow") << 480 << false << true << false;
+    QTest::newRow("narrow, long names") << 480 << true << true << true;
+    QTest::newRow("wide") << 1000 << false << false << false;
+    QTest::newRow("wide, long names") << 1000 << true << false << false;
+}
+
+// Beside a tree or the triage queue the page may get less than half a
+// screen: its rows wrap rather than widen the window or cut a control off,
+// with the longest verification text shown too.
+void TestDetailComparisonWidget::fitsANarrowPane()
+{
+    QFETCH(int, width);
+    QFETCH(bool, longNames);
+    QFETCH(bool, cardsStacked);
+    QFETCH(bool, pillsBelowTitle);
+
+    AnalysisSession session = m_pair.session();
+    if (longNames) {
+        for (FolderMatch &match : session.matches) {
+            match.folderA.name = QStringLiteral("Family photos from the old laptop, sorted by year");
+            match.folderB.path = QStringLiteral("/media/backup/") + QString(120, QLatin1Char('n'));
+        }
+    }
+    AnalyzerController controller;
+    controller.applySession(session);
+    DetailComparisonWidget widget(&controller);
+    select(controller, QStringLiteral("Docs"), QStringLiteral("Docs"));
+    widget.resize(width, 700);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    click(widget, "verifyButton");
+    QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(widget, "verifyButton")->isEnabled(), 10000);
+    QVERIFY(!text(widget, "verifyResult").isEmpty());
+
+    QVERIFY2(widget.minimumSizeHint().width() <= 480, qPrintable(QString::number(widget.minimumSizeHint().width())));
+    QCOMPARE(widget.width(), width);
+    QTRY_COMPARE(layoutFaults(widget), QStringList());
+    const QRect cardA = placeIn(widget, "cardAName").united(placeIn(widget, "cardACopy"));
+    const QRect cardB = placeIn(widget, "cardBName").united(placeIn(widget, "cardBCopy"));
+    QCOMPARE(cardB.top() > cardA.bottom(), cardsStacked);
+    QCOMPARE(placeIn(widget, "scopePill").top() > placeIn(widget, "pairTitle").bottom(), pillsBelowTitle);
 }
 
 void TestDetailComparisonWidget::fileFilter_data()

@@ -13,8 +13,6 @@
 
 namespace qv {
 
-class FolderIdentities;
-
 /// Relative path of a matched folder to the relative paths of its partners.
 using MatchedPartners = QHash<QString, QSet<QString>>;
 
@@ -27,7 +25,10 @@ class ComparisonEngine {
 public:
     using StatusCallback = std::function<void(const QString &)>;
 
-    explicit ComparisonEngine(const AnalyzerSettings &settings);
+    explicit ComparisonEngine(const AnalyzerSettings &settings)
+        : settings(settings)
+    {
+    }
 
     /// Cross-volume stage, then (when asked and not cancelled) the internal
     /// stage of A and of B, merged into one ordered result.
@@ -72,45 +73,6 @@ public:
                                             const std::atomic<bool> *cancel = nullptr) const;
 
 private:
-    static constexpr int exactListedFiles = 30;
-    static constexpr int evaluatedFileLimit = 500;
-
-    struct LoadedFiles {
-        QHash<QString, FileItem> files;
-        /// False when part of the folder could not be listed, or only its
-        /// recorded direct files could be read while it has subfolders.
-        bool complete = true;
-        /// The folder holds files beyond those loaded (the limit was reached).
-        bool cutShort = false;
-        /// A walk without limit stopped for the cancel flag.
-        bool cancelled = false;
-    };
-    using CompleteListing = std::function<LoadedFiles(const FolderNode &)>;
-    class LoadedFilesMemo;
-    class StageRun;
-
-    /// Files below `folder` keyed by their path relative to it: from the disk
-    /// when the folder has subfolders and exists, else its recorded direct
-    /// files (beyond `limit`, those of lowest `fileKeyRank`). `limit` <= 0
-    /// means no limit; such a walk stops for `cancel`. Touches no shared
-    /// state, so walks may run on several threads at once.
-    LoadedFiles loadFilesIfNeeded(const FolderNode &folder, int limit,
-                                  const std::atomic<bool> *cancel = nullptr) const;
-    FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope scope,
-                               const QHash<QString, FileItem> &files) const;
-    std::optional<FolderMatch> evaluateLoaded(const FolderNode &a, const FolderNode &b,
-                                              MatchScope scope, const LoadedFiles &loadedA,
-                                              const LoadedFiles &loadedB,
-                                              const CompleteListing &completeListing,
-                                              const std::atomic<bool> *cancel) const;
-    ComparisonResult crossVolumeStage(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
-                                      const FolderIdentities &identitiesA,
-                                      const FolderIdentities &identitiesB, double durationSeconds,
-                                      const std::atomic<bool> *cancel) const;
-    ComparisonResult internalStage(const QList<FolderNode> &folders, const FolderIdentities &identities,
-                                   double durationSeconds, MatchScope scope,
-                                   const std::atomic<bool> *cancel) const;
-
     AnalyzerSettings settings;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/FolderIdentities.h"
 
+#include "engine/RelativePaths.h"
+
 #include <algorithm>
 #include <functional>
 #include <thread>
@@ -10,14 +12,6 @@ namespace {
 
 // Lists below this size are looked at on the calling thread.
 constexpr qsizetype kParallelFrom = 4096;
-
-bool isAtOrBelow(const QString &relativePath, const QString &ancestor)
-{
-    if (ancestor.isEmpty() || relativePath == ancestor)
-        return true;
-    return relativePath.size() > ancestor.size() && relativePath.startsWith(ancestor)
-           && relativePath.at(ancestor.size()) == QLatin1Char('/');
-}
 
 } // namespace
 

@@ -1,8 +1,10 @@
-#include "engine/ComparisonEngine.h"
+#include "engine/PairEvaluation.h"
 
+#include "engine/CancelFlag.h"
+#include "engine/ComparisonEngine.h"
+#include "engine/DirectoryEntries.h"
 #include "engine/FileSample.h"
 #include "engine/Fingerprint.h"
-#include "engine/ScannerEngine.h"
 #include "engine/platform/Platform.h"
 
 #include <algorithm>
@@ -27,11 +29,9 @@ struct WalkState {
 void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
                       platform::RawDirEntry &&entry)
 {
-    if (entry.isReparsePoint)
+    if (isSkippedEntry(entry, walk.ignoreNoise))
         return;
-    if (walk.ignoreNoise && isNoiseFileName(entry.name))
-        return;
-    const bool isFile = !entry.isDir || entry.treatAsFile;
+    const bool isFile = isFileEntry(entry);
     // A file beyond the limit ends the walk and tells that it was cut short.
     if (isFile && walk.limit > 0 && walk.result.size() >= walk.limit) {
         walk.cutShort = true;
@@ -64,11 +64,6 @@ QString joinPath(const QString &folder, const QString &relative)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + relative
                                              : folder + QLatin1Char('/') + relative;
-}
-
-bool isCancelled(const std::atomic<bool> *cancel)
-{
-    return cancel && cancel->load(std::memory_order_relaxed);
 }
 
 // The first `count` of `items` in path order, sorted: the capped lists show
@@ -133,10 +128,134 @@ Tally tallyBySize(const QHash<QString, FileItem> &filesA, const QHash<QString, F
     return tally;
 }
 
+// Sampling only ever turns files of equal size into modified ones, so a
+// pair below the threshold on sizes alone reads no file at all.
+class PairJudge {
+public:
+    PairJudge(const AnalyzerSettings &settings, const FolderNode &a, const FolderNode &b,
+              const std::atomic<bool> *cancel)
+        : m_a(a)
+        , m_b(b)
+        , m_threshold(settings.similarityThreshold)
+        , m_hashSamples(settings.enableSampleHashing && !a.path.isEmpty() && !b.path.isEmpty())
+        , m_cancel(cancel)
+    {
+    }
+
+    /// The tally of x (of a) and y (of b), or nothing below the threshold.
+    /// `pollCancel`: only the complete comparison gives way to the cancel flag.
+    std::optional<Tally> operator()(const LoadedFiles &x, const LoadedFiles &y, bool pollCancel) const
+    {
+        Tally tally = tallyBySize(x.files, y.files);
+        if (m_threshold > tally.score())
+            return std::nullopt;
+        if (m_hashSamples && !compareSampleHashes(tally, pollCancel))
+            return std::nullopt;
+        if (m_threshold > tally.score())
+            return std::nullopt;
+        return tally;
+    }
+
+private:
+    // False when cancelled.
+    bool compareSampleHashes(Tally &tally, bool pollCancel) const
+    {
+        for (Tally::Shared &s : tally.shared) {
+            if (!s.identical)
+                continue;
+            if (pollCancel && isCancelled(m_cancel))
+                return false;
+            const std::optional<QString> hashA = computeSampleHash(joinPath(m_a.path, *s.path), s.a->size);
+            const std::optional<QString> hashB = computeSampleHash(joinPath(m_b.path, *s.path), s.b->size);
+            // A file that cannot be read for sampling keeps its size verdict.
+            if (hashA && hashB && *hashA != *hashB) {
+                s.identical = false;
+                --tally.common;
+                tally.commonBytes -= s.a->size;
+                ++tally.modified;
+            }
+        }
+        return true;
+    }
+
+    const FolderNode &m_a;
+    const FolderNode &m_b;
+    const double m_threshold;
+    const bool m_hashSamples;
+    const std::atomic<bool> *m_cancel;
+};
+
+// Builds every shared entry once, then keeps the first of each kind by path.
+void listSharedFiles(FolderMatch &match, const Tally &tally)
+{
+    std::vector<FileComparison> entries;
+    entries.reserve(tally.shared.size());
+    for (const Tally::Shared &s : tally.shared)
+        entries.push_back(FileComparison{*s.path, *s.a, *s.b,
+                                         s.identical ? FileStatus::identical : FileStatus::modified});
+    std::vector<const FileComparison *> same;
+    std::vector<const FileComparison *> changed;
+    for (const FileComparison &entry : entries)
+        (entry.status == FileStatus::identical ? same : changed).push_back(&entry);
+    match.identicalFiles = firstByPath(same, kListedSample);
+    match.modifiedFiles = firstByPath(changed, kListedSample);
+}
+
+void listOneSidedFiles(FolderMatch &match, const QHash<QString, FileItem> &filesA,
+                       const QHash<QString, FileItem> &filesB)
+{
+    std::vector<const FileItem *> onlyA;
+    for (auto it = filesA.cbegin(); it != filesA.cend(); ++it) {
+        if (!filesB.contains(it.key()))
+            onlyA.push_back(&*it);
+    }
+    std::vector<const FileItem *> onlyB;
+    for (auto it = filesB.cbegin(); it != filesB.cend(); ++it) {
+        if (!filesA.contains(it.key())) {
+            onlyB.push_back(&*it);
+            match.onlyInBByteSize = addBytes(match.onlyInBByteSize, it->size);
+        }
+    }
+    match.filesOnlyInA = firstByPath(onlyA, kListedSample);
+    match.filesOnlyInB = firstByPath(onlyB, kListedSample);
+}
+
+MatchCategory categoryOf(const Tally &tally, bool bothComplete)
+{
+    // Part of a tree that could not be listed was never compared, so nothing
+    // can be said to be held on both sides.
+    if (!bothComplete)
+        return MatchCategory::diverged;
+    if (tally.modified > 0 || (tally.onlyInA > 0 && tally.onlyInB > 0))
+        return MatchCategory::diverged;
+    if (tally.onlyInB > 0)
+        return MatchCategory::sourceBIsSuperset;
+    if (tally.onlyInA > 0)
+        return MatchCategory::sourceAIsSuperset;
+    return MatchCategory::exactDuplicate;
+}
+
+FolderMatch matchFromTally(const FolderNode &a, const FolderNode &b, MatchScope scope, const Tally &tally,
+                           const LoadedFiles &usedA, const LoadedFiles &usedB)
+{
+    FolderMatch match = newMatch(a, b, scope);
+    match.commonFilesCount = tally.common;
+    match.commonByteSize = tally.commonBytes;
+    match.modifiedFilesCount = tally.modified;
+    match.onlyInAFilesCount = tally.onlyInA;
+    match.onlyInAByteSize = tally.onlyInABytes;
+    match.onlyInBFilesCount = tally.onlyInB;
+    listSharedFiles(match, tally);
+    listOneSidedFiles(match, usedA.files, usedB.files);
+    match.category = categoryOf(tally, usedA.complete && usedB.complete);
+    match.similarityScore = tally.score();
+    return match;
+}
+
 } // namespace
 
-ComparisonEngine::LoadedFiles ComparisonEngine::loadFilesIfNeeded(const FolderNode &folder, int limit,
-                                                                   const std::atomic<bool> *cancel) const
+LoadedFiles loadFilesIfNeeded(const AnalyzerSettings &settings, const FolderNode &folder, int limit,
+                              const std::atomic<bool> *cancel)
 {
     LoadedFiles loaded;
     // The scan could not list this folder: its record holds nothing of it.
@@ -183,22 +302,15 @@ ComparisonEngine::LoadedFiles ComparisonEngine::loadFilesIfNeeded(const FolderNo
     return loaded;
 }
 
-FolderMatch ComparisonEngine::makeExactMatch(const FolderNode &a, const FolderNode &b,
-                                             MatchScope scope) const
-{
-    return exactMatchFrom(a, b, scope, loadFilesIfNeeded(a, exactListedFiles).files);
-}
-
-FolderMatch ComparisonEngine::exactMatchFrom(const FolderNode &a, const FolderNode &b,
-                                             MatchScope scope,
-                                             const QHash<QString, FileItem> &files) const
+FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope scope,
+                           const QHash<QString, FileItem> &files)
 {
     FolderMatch match = newMatch(a, b, scope);
     std::vector<const FileItem *> items;
     items.reserve(size_t(files.size()));
     for (const FileItem &item : files)
         items.push_back(&item);
-    for (const FileItem &item : firstByPath(items, exactListedFiles))
+    for (const FileItem &item : firstByPath(items, kExactListedFiles))
         match.identicalFiles.append(FileComparison{item.relativePath, item, item, FileStatus::identical});
     match.category = MatchCategory::exactDuplicate;
     match.similarityScore = 1.0;
@@ -207,55 +319,14 @@ FolderMatch ComparisonEngine::exactMatchFrom(const FolderNode &a, const FolderNo
     return match;
 }
 
-std::optional<FolderMatch> ComparisonEngine::evaluatePair(const FolderNode &a, const FolderNode &b,
-                                                          MatchScope scope,
-                                                          const std::atomic<bool> *cancel) const
-{
-    const auto completeListing = [&](const FolderNode &folder) { return loadFilesIfNeeded(folder, 0, cancel); };
-    return evaluateLoaded(a, b, scope, loadFilesIfNeeded(a, evaluatedFileLimit),
-                          loadFilesIfNeeded(b, evaluatedFileLimit), completeListing, cancel);
-}
-
-std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a, const FolderNode &b,
-                                                            MatchScope scope, const LoadedFiles &loadedA,
-                                                            const LoadedFiles &loadedB,
-                                                            const CompleteListing &completeListing,
-                                                            const std::atomic<bool> *cancel) const
+std::optional<FolderMatch> evaluateLoaded(const AnalyzerSettings &settings, const FolderNode &a,
+                                          const FolderNode &b, MatchScope scope, const LoadedFiles &loadedA,
+                                          const LoadedFiles &loadedB, const CompleteListing &completeListing,
+                                          const std::atomic<bool> *cancel)
 {
     if (loadedA.files.isEmpty() && loadedB.files.isEmpty())
         return std::nullopt;
-    const bool hashSamples = settings.enableSampleHashing && !a.path.isEmpty() && !b.path.isEmpty();
-    const double threshold = settings.similarityThreshold;
-
-    // Sampling only ever turns files of equal size into modified ones, so a
-    // pair below the threshold on sizes alone reads no file at all.
-    // `pollCancel`: only the complete comparison gives way to the cancel flag.
-    const auto judge = [&](const LoadedFiles &x, const LoadedFiles &y, bool pollCancel) -> std::optional<Tally> {
-        Tally tally = tallyBySize(x.files, y.files);
-        if (threshold > tally.score())
-            return std::nullopt;
-        if (hashSamples) {
-            for (Tally::Shared &s : tally.shared) {
-                if (!s.identical)
-                    continue;
-                if (pollCancel && isCancelled(cancel))
-                    return std::nullopt;
-                const std::optional<QString> hashA = computeSampleHash(joinPath(a.path, *s.path), s.a->size);
-                const std::optional<QString> hashB = computeSampleHash(joinPath(b.path, *s.path), s.b->size);
-                // A file that cannot be read for sampling keeps its size verdict.
-                if (hashA && hashB && *hashA != *hashB) {
-                    s.identical = false;
-                    --tally.common;
-                    tally.commonBytes -= s.a->size;
-                    ++tally.modified;
-                }
-            }
-        }
-        if (threshold > tally.score())
-            return std::nullopt;
-        return tally;
-    };
-
+    const PairJudge judge(settings, a, b, cancel);
     std::optional<Tally> tally = judge(loadedA, loadedB, false);
     if (!tally)
         return std::nullopt;
@@ -280,60 +351,24 @@ std::optional<FolderMatch> ComparisonEngine::evaluateLoaded(const FolderNode &a,
         if (!tally || isCancelled(cancel))
             return std::nullopt;
     }
-    const QHash<QString, FileItem> &filesA = usedA->files;
-    const QHash<QString, FileItem> &filesB = usedB->files;
+    return matchFromTally(a, b, scope, *tally, *usedA, *usedB);
+}
 
-    FolderMatch match = newMatch(a, b, scope);
-    match.commonFilesCount = tally->common;
-    match.commonByteSize = tally->commonBytes;
-    match.modifiedFilesCount = tally->modified;
-    match.onlyInAFilesCount = tally->onlyInA;
-    match.onlyInAByteSize = tally->onlyInABytes;
-    match.onlyInBFilesCount = tally->onlyInB;
+FolderMatch ComparisonEngine::makeExactMatch(const FolderNode &a, const FolderNode &b,
+                                             MatchScope scope) const
+{
+    return exactMatchFrom(a, b, scope, loadFilesIfNeeded(settings, a, kExactListedFiles).files);
+}
 
-    {
-        // Build every shared entry once, then keep the first 100 of each kind by path.
-        std::vector<FileComparison> entries;
-        entries.reserve(tally->shared.size());
-        for (const Tally::Shared &s : tally->shared)
-            entries.push_back(FileComparison{*s.path, *s.a, *s.b,
-                                             s.identical ? FileStatus::identical : FileStatus::modified});
-        std::vector<const FileComparison *> same;
-        std::vector<const FileComparison *> changed;
-        for (const FileComparison &entry : entries)
-            (entry.status == FileStatus::identical ? same : changed).push_back(&entry);
-        match.identicalFiles = firstByPath(same, kListedSample);
-        match.modifiedFiles = firstByPath(changed, kListedSample);
-    }
-    std::vector<const FileItem *> onlyA;
-    for (auto it = filesA.cbegin(); it != filesA.cend(); ++it) {
-        if (!filesB.contains(it.key()))
-            onlyA.push_back(&*it);
-    }
-    std::vector<const FileItem *> onlyB;
-    for (auto it = filesB.cbegin(); it != filesB.cend(); ++it) {
-        if (!filesA.contains(it.key())) {
-            onlyB.push_back(&*it);
-            match.onlyInBByteSize = addBytes(match.onlyInBByteSize, it->size);
-        }
-    }
-    match.filesOnlyInA = firstByPath(onlyA, kListedSample);
-    match.filesOnlyInB = firstByPath(onlyB, kListedSample);
-
-    if (tally->modified > 0 || (tally->onlyInA > 0 && tally->onlyInB > 0))
-        match.category = MatchCategory::diverged;
-    else if (tally->onlyInB > 0)
-        match.category = MatchCategory::sourceBIsSuperset;
-    else if (tally->onlyInA > 0)
-        match.category = MatchCategory::sourceAIsSuperset;
-    else
-        match.category = MatchCategory::exactDuplicate;
-    // Part of a tree that could not be listed was never compared, so nothing
-    // can be said to be held on both sides.
-    if (!usedA->complete || !usedB->complete)
-        match.category = MatchCategory::diverged;
-    match.similarityScore = tally->score();
-    return match;
+std::optional<FolderMatch> ComparisonEngine::evaluatePair(const FolderNode &a, const FolderNode &b,
+                                                          MatchScope scope,
+                                                          const std::atomic<bool> *cancel) const
+{
+    const auto completeListing = [&](const FolderNode &folder) {
+        return loadFilesIfNeeded(settings, folder, 0, cancel);
+    };
+    return evaluateLoaded(settings, a, b, scope, loadFilesIfNeeded(settings, a, kEvaluatedFileLimit),
+                          loadFilesIfNeeded(settings, b, kEvaluatedFileLimit), completeListing, cancel);
 }
 
 } // namespace qv

@@ -1,12 +1,12 @@
 #include "engine/ScannerEngine.h"
 
+#include "engine/DirectoryEntries.h"
 #include "engine/Fingerprint.h"
 #include "engine/platform/Platform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -24,14 +24,6 @@ namespace {
 
 constexpr int kParallelLevelSize = 64;
 constexpr qint64 kProgressIntervalMs = 100;
-
-const QLatin1StringView kNoiseNames[] = {
-    QLatin1StringView(".ds_store"),       QLatin1StringView("thumbs.db"),
-    QLatin1StringView("desktop.ini"),     QLatin1StringView(".spotlight-v100"),
-    QLatin1StringView(".trashes"),        QLatin1StringView(".fseventsd"),
-    QLatin1StringView(".temporaryitems"), QLatin1StringView("$recycle.bin"),
-    QLatin1StringView("system volume information"),
-};
 
 // One folder of the walk. Children are kept as indices into the walk's
 // record list, so the level phase reads them without looking up paths.
@@ -235,12 +227,10 @@ private:
         int files = 0;
         qint64 bytes = 0;
         const platform::DirEntryVisitor visitor = [&](platform::RawDirEntry &&entry) {
-            if (entry.isReparsePoint)
-                return;
-            if (m_skipHidden && isNoiseFileName(entry.name))
+            if (isSkippedEntry(entry, m_skipHidden))
                 return;
 
-            if (!entry.isDir || entry.treatAsFile) {
+            if (isFileEntry(entry)) {
                 QString relativePath = entry.name;
                 ++files;
                 bytes += entry.size;
@@ -318,40 +308,6 @@ ScanResult cancelledResult()
 }
 
 } // namespace
-
-bool isNoiseFileName(const QString &name)
-{
-    if (name.startsWith(QLatin1StringView("._")))
-        return true;
-    // A plain ASCII name is compared without lower-casing (and allocating).
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            static const QSet<QString> names = [] {
-                QSet<QString> set;
-                for (const QLatin1StringView noise : kNoiseNames)
-                    set.insert(noise.toString());
-                return set;
-            }();
-            return names.contains(name.toLower());
-        }
-    }
-    for (const QLatin1StringView noise : kNoiseNames) {
-        if (noise.size() == name.size() && name.compare(noise, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-FileItem fileItemFromEntry(platform::RawDirEntry &&entry, QString relativePath)
-{
-    FileItem item;
-    item.relativePath = std::move(relativePath);
-    item.name = std::move(entry.name);
-    item.size = entry.size;
-    if (entry.modifiedMsecs)
-        item.modificationDate = QDateTime::fromMSecsSinceEpoch(*entry.modifiedMsecs, Qt::UTC);
-    return item;
-}
 
 ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &settings,
                                const std::atomic<bool> &cancel, const ScanProgressCallback &progress)

@@ -10,9 +10,6 @@ namespace qv {
 
 using ScanProgressCallback = std::function<void(const ScanProgress &)>;
 
-/// Begins the fingerprint of a folder that could not be listed completely.
-inline constexpr QLatin1StringView unlistedFingerprintPrefix("unlisted:");
-
 class ScannerEngine {
 public:
     /// Walks `rootPath` into one record per folder with subtree totals and
@@ -24,11 +21,5 @@ public:
     static ScanResult scan(const QString &rootPath, const AnalyzerSettings &settings,
                            const std::atomic<bool> &cancel, const ScanProgressCallback &progress);
 };
-
-/// True for the system clutter names that scans skip, in any letter case.
-bool isNoiseFileName(const QString &name);
-
-/// The record of a listed entry that is not walked into as a folder.
-FileItem fileItemFromEntry(platform::RawDirEntry &&entry, QString relativePath);
 
 } // namespace qv

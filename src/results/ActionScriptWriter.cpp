@@ -1,6 +1,7 @@
 #include "results/ActionScriptWriter.h"
 
 #include "engine/platform/Platform.h"
+#include "results/DrivePaths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,16 +25,10 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
-bool isDriveRoot(const QString &path)
-{
-    return path.size() == 2 && path.at(0).isLetter() && path.at(0).unicode() < 0x80
-           && path.at(1) == QLatin1Char(':');
-}
-
 // "C:", "C:\..." or "C:/..."
 bool hasDrivePrefix(const QString &path)
 {
-    return isDriveRoot(path.left(2)) && (path.size() == 2 || isSeparator(path.at(2)));
+    return isDriveLetterAndColon(QStringView(path).left(2)) && (path.size() == 2 || isSeparator(path.at(2)));
 }
 
 bool isUncPath(const QString &path)
@@ -75,7 +70,7 @@ QString comparablePath(const QString &path, bool bash)
         text.replace(QLatin1Char('\\'), QLatin1Char('/'));
     text = QDir::cleanPath(text);
     if (!bash) {
-        if (isDriveRoot(text))
+        if (isDriveLetterAndColon(text))
             text += QLatin1Char('/');
         text = text.toCaseFolded();
     }
@@ -306,7 +301,7 @@ QString powerShellPath(const QString &path)
     QString text = path;
     if (hasDrivePrefix(path) || isUncPath(path)) {
         // "C:" alone is the current folder of drive C, not its root.
-        if (isDriveRoot(path))
+        if (isDriveLetterAndColon(path))
             text += QLatin1Char('\\');
         text.replace(QLatin1Char('/'), QLatin1Char('\\'));
     } else {

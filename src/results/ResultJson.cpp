@@ -1,5 +1,6 @@
 #include "results/ResultJson.h"
 
+#include "results/DrivePaths.h"
 #include "results/JsonHelpers.h"
 #include "results/ResultVocabulary.h"
 
@@ -39,8 +40,8 @@ QString folderPathOf(const QJsonObject &object)
     QString path = url.toLocalFile();
     // file:///C:/Data names the drive path C:/Data, as on the system that
     // wrote it.
-    if (path.size() >= 3 && path.at(0) == QLatin1Char('/') && path.at(1).isLetter() && path.at(1).unicode() < 0x80
-        && path.at(2) == QLatin1Char(':') && (path.size() == 3 || path.at(3) == QLatin1Char('/')))
+    if (path.size() >= 3 && path.at(0) == QLatin1Char('/') && isDriveLetterAndColon(QStringView(path).mid(1, 2))
+        && (path.size() == 3 || path.at(3) == QLatin1Char('/')))
         path.remove(0, 1);
     return path;
 }

@@ -24,13 +24,6 @@ Enum valueOf(const QString &text, const QStringList &texts, Enum fallback)
     return index < 0 ? fallback : static_cast<Enum>(index);
 }
 
-const QStringList &categoryTexts()
-{
-    static const QStringList texts = {QStringLiteral("exactDuplicate"), QStringLiteral("sourceBIsSuperset"),
-                                      QStringLiteral("sourceAIsSuperset"), QStringLiteral("diverged")};
-    return texts;
-}
-
 const QStringList &scopeTexts()
 {
     static const QStringList texts = {QStringLiteral("crossVolume"), QStringLiteral("internalA"),
@@ -61,14 +54,21 @@ const QStringList &modeTexts()
 
 } // namespace
 
+const QStringList &matchCategoryTexts()
+{
+    static const QStringList texts = {QStringLiteral("exactDuplicate"), QStringLiteral("sourceBIsSuperset"),
+                                      QStringLiteral("sourceAIsSuperset"), QStringLiteral("diverged")};
+    return texts;
+}
+
 QString matchCategoryToString(MatchCategory category)
 {
-    return textOf(category, categoryTexts(), MatchCategory::diverged);
+    return textOf(category, matchCategoryTexts(), MatchCategory::diverged);
 }
 
 MatchCategory matchCategoryFromString(const QString &text)
 {
-    return valueOf(text, categoryTexts(), MatchCategory::diverged);
+    return valueOf(text, matchCategoryTexts(), MatchCategory::diverged);
 }
 
 QString matchScopeToString(MatchScope scope)

@@ -3,6 +3,7 @@
 #include "engine/types/AnalysisTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -26,6 +27,9 @@ enum class ScriptFormat : int {
     bashRsync = 0,
     powerShellRobocopy = 1,
 };
+
+/// The texts of every category, in the order of their values.
+const QStringList &matchCategoryTexts();
 
 // Texts are compared whole and case-sensitively. An out-of-range value
 // writes the fallback text; an unknown text reads as the fallback value:

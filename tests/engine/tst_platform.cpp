@@ -64,19 +64,6 @@ bool setModified(const QString &path, qint64 seconds)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-QByteArray readRaw(const QByteArray &path)
-{
-    QByteArray data;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable>";
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        data.append(buffer, n);
-    ::close(fd);
-    return data;
-}
-
 int threadNice()
 {
     return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
@@ -510,7 +497,7 @@ private slots:
         QCOMPARE(::stat((base + "/d\xFF/sub\xE9/deeper").constData(), &st), 0);
         QVERIFY(S_ISDIR(st.st_mode));
         QVERIFY(platform::replaceFile(odd + "/f" + platform::decodeFileName(QByteArray("\x80")), "bytes"));
-        QCOMPARE(readRaw(base + "/d\xFF/f\x80"), QByteArray("bytes"));
+        QCOMPARE(test::readFileBytes(base + "/d\xFF/f\x80"), QByteArray("bytes"));
         QCOMPARE(platform::pathStatus(odd + "/f" + platform::decodeFileName(QByteArray("\x80"))).size, 5);
         QByteArray bytes;
         QVERIFY(platform::readWholeFile(odd + "/f" + platform::decodeFileName(QByteArray("\x80")), &bytes));

@@ -1,3 +1,4 @@
+#include "engine/DirectoryEntries.h"
 #include "engine/Fingerprint.h"
 #include "engine/ScannerEngine.h"
 #include "engine/platform/Platform.h"

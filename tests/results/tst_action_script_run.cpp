@@ -32,19 +32,6 @@ bool makeDir(const QByteArray &path)
     return ::mkdir(path.constData(), 0755) == 0;
 }
 
-QByteArray readBytes(const QByteArray &path)
-{
-    QByteArray data;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable>";
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        data.append(buffer, n);
-    ::close(fd);
-    return data;
-}
-
 // Every entry below `root` by its relative byte path: file contents, or
 // "<dir>" for a folder.
 void snapshot(const QByteArray &root, const QByteArray &relative, QMap<QByteArray, QByteArray> &out)
@@ -65,7 +52,7 @@ void snapshot(const QByteArray &root, const QByteArray &relative, QMap<QByteArra
             out.insert(child, "<dir>");
             snapshot(root, child, out);
         } else {
-            out.insert(child, readBytes(root + '/' + child));
+            out.insert(child, test::readFileBytes(root + '/' + child));
         }
     }
     ::closedir(dir);

@@ -83,6 +83,19 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+QByteArray readFileBytes(const QByteArray &path)
+{
+    QByteArray data;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        data.append(buffer, n);
+    ::close(fd);
+    return data;
+}
+
 ProcessResult runProcess(const QString &program, const QStringList &args, const QByteArray &input,
                          const QString &workingDir, const QProcessEnvironment &env)
 {

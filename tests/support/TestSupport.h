@@ -30,6 +30,9 @@ bool writeFileBytes(const QByteArray &path, qint64 size, char fill = 'x');
 
 QByteArray readFile(const QString &path);
 
+/// The bytes of the file at a raw byte path, or "<unreadable>".
+QByteArray readFileBytes(const QByteArray &path);
+
 struct ProcessResult {
     int exitCode = -1;
     bool crashed = false;

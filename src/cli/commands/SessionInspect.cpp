@@ -56,9 +56,7 @@ CommandDescriptor sessionInspectCommand()
     const QJsonObject properties{
         {QStringLiteral("session_path"), stringProperty(QStringLiteral("Path to a saved .quorvelscan JSON file."))},
         {QStringLiteral("category"),
-         stringProperty(QStringLiteral("Optional category filter."),
-                        {QStringLiteral("exactDuplicate"), QStringLiteral("sourceBIsSuperset"),
-                         QStringLiteral("sourceAIsSuperset"), QStringLiteral("diverged")})},
+         stringProperty(QStringLiteral("Optional category filter."), matchCategoryTexts())},
     };
 
     CommandDescriptor descriptor;

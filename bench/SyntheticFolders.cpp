@@ -1,5 +1,6 @@
 #include "SyntheticFolders.h"
 
+#include "engine/ComparisonEngine.h"
 #include "engine/Fingerprint.h"
 
 #include <QDir>
@@ -230,6 +231,24 @@ SyntheticPair makeSyntheticPair(int foldersPerSide, int filesPerFolder, unsigned
     pair.filesA = flatten(*rootA, root + QStringLiteral("/A"), QString(), pair.a).files;
     pair.filesB = flatten(*rootB, root + QStringLiteral("/B"), QString(), pair.b).files;
     return pair;
+}
+
+AnalysisSession makeComparedSession(int foldersPerSide, int filesPerFolder)
+{
+    SyntheticPair pair = makeSyntheticPair(foldersPerSide, filesPerFolder);
+    const ComparisonResult result = ComparisonEngine(AnalyzerSettings()).compare(pair.a, pair.b, true, 0.0, {}, nullptr);
+    AnalysisSession session;
+    session.folderAPath = pair.a.first().path;
+    session.folderBPath = pair.b.first().path;
+    session.summary = result.summary;
+    session.summary->foldersScannedA = int(pair.a.size());
+    session.summary->foldersScannedB = int(pair.b.size());
+    session.summary->filesScannedA = int(pair.filesA);
+    session.summary->filesScannedB = int(pair.filesB);
+    session.matches = result.matches;
+    session.scannedNodesA = std::move(pair.a);
+    session.scannedNodesB = std::move(pair.b);
+    return session;
 }
 
 } // namespace qv::bench

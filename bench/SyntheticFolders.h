@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/types/AnalysisTypes.h"
+#include "results/AnalysisSession.h"
 
 #include <QList>
 
@@ -19,5 +20,9 @@ struct SyntheticPair {
 };
 
 SyntheticPair makeSyntheticPair(int foldersPerSide, int filesPerFolder, unsigned seed = 1);
+
+/// A synthetic pair compared by the real engine (internal stages included),
+/// as the analysis session of two drives: folders, matches and summary.
+AnalysisSession makeComparedSession(int foldersPerSide, int filesPerFolder);
 
 } // namespace qv::bench

@@ -2,7 +2,6 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/ui/MainWindow.h"
-#include "engine/ComparisonEngine.h"
 #include "results/AnalysisSession.h"
 
 #include <benchmark/benchmark.h>
@@ -32,24 +31,12 @@ Contents contents;
 // decision staged on every tenth match, as the desktop program would save it.
 qv::AnalysisSession makeLargeSession()
 {
-    qv::bench::SyntheticPair pair = qv::bench::makeSyntheticPair(300000, 1);
-    const qv::ComparisonResult result =
-        qv::ComparisonEngine(qv::AnalyzerSettings()).compare(pair.a, pair.b, true, 0.0, {}, nullptr);
-    qv::AnalysisSession s;
-    s.folderAPath = pair.a.first().path;
-    s.folderBPath = pair.b.first().path;
-    s.summary = result.summary;
-    s.summary->foldersScannedA = int(pair.a.size());
-    s.summary->foldersScannedB = int(pair.b.size());
-    s.summary->filesScannedA = int(pair.filesA);
-    s.summary->filesScannedB = int(pair.filesB);
-    s.matches = result.matches;
+    qv::AnalysisSession s = qv::bench::makeComparedSession(300000, 1);
     for (qsizetype i = 0; i < s.matches.size(); i += 10)
         s.plannedActions.insert(s.matches.at(i).id, qv::PlannedAction::keepADeleteB);
-    s.scannedNodesA = std::move(pair.a);
-    s.scannedNodesB = std::move(pair.b);
-    contents = {double(s.scannedNodesA.size() + s.scannedNodesB.size()), double(pair.filesA + pair.filesB),
-                double(s.matches.size()), double(s.plannedActions.size())};
+    contents = {double(s.scannedNodesA.size() + s.scannedNodesB.size()),
+                double(s.summary->filesScannedA + s.summary->filesScannedB), double(s.matches.size()),
+                double(s.plannedActions.size())};
     return s;
 }
 

@@ -8,7 +8,6 @@
 #include "desktop/ui/DualTreeWidget.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/SingleTreeWidget.h"
-#include "engine/ComparisonEngine.h"
 #include "results/AnalysisSession.h"
 
 #include <benchmark/benchmark.h>
@@ -26,19 +25,7 @@ constexpr int kFolders = 300000;
 // Two sides of 300 thousand folders each, compared by the real engine.
 const qv::AnalysisSession &bigSession()
 {
-    static const qv::AnalysisSession session = [] {
-        qv::bench::SyntheticPair pair = qv::bench::makeSyntheticPair(kFolders, 3);
-        const qv::ComparisonResult result =
-            qv::ComparisonEngine(qv::AnalyzerSettings()).compare(pair.a, pair.b, true, 0.0, {}, nullptr);
-        qv::AnalysisSession s;
-        s.folderAPath = pair.a.first().path;
-        s.folderBPath = pair.b.first().path;
-        s.summary = result.summary;
-        s.matches = result.matches;
-        s.scannedNodesA = std::move(pair.a);
-        s.scannedNodesB = std::move(pair.b);
-        return s;
-    }();
+    static const qv::AnalysisSession session = qv::bench::makeComparedSession(kFolders, 3);
     return session;
 }
 

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -86,16 +87,16 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     // Halves, whatever the captions and columns would ask for.
     horizontal->setSizes({1, 1});
     vertical->addWidget(horizontal);
-    // At least 210 high, and more when the pair page needs it: a fixed
-    // minimum of the view itself would stand in for its content's and let
-    // long paths and the tables squeeze over one another.
-    auto *detailPane = new QWidget(vertical);
-    auto *detailLayout = new QHBoxLayout(detailPane);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    detailLayout->setSpacing(0);
+    // At least 210 high; a pair page that needs more scrolls inside its
+    // pane, so the trees keep their share of the window and the page's
+    // rows never squeeze over one another.
+    auto *detailPane = new QScrollArea(vertical);
+    detailPane->setObjectName(QStringLiteral("detailPane"));
+    detailPane->setFrameShape(QFrame::NoFrame);
+    detailPane->setWidgetResizable(true);
+    detailPane->setMinimumHeight(210);
     m_detailView = new DetailComparisonWidget(m_controller, detailPane);
-    detailLayout->addWidget(m_detailView, 1);
-    detailLayout->addSpacerItem(new QSpacerItem(0, 210, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    detailPane->setWidget(m_detailView);
     vertical->addWidget(detailPane);
     vertical->setSizes({420, 260});
     layout->addWidget(vertical, 1);

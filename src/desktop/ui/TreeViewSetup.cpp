@@ -3,12 +3,73 @@
 #include "desktop/HierarchyTree.h"
 #include "desktop/ui/FolderTreeModel.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
+#include <algorithm>
 #include <vector>
 
 namespace qv::ui {
+
+namespace {
+
+constexpr int kCounterpartColumn = 2;
+constexpr int kCounterpartWidth = 150;
+
+// The folder column stretches into what the others leave, which in a
+// narrow pane is nothing. The counterpart column (elided anyway) gives up
+// width first, down to a floor, and takes it back when the pane widens,
+// up to the width the user last gave it.
+class NarrowPaneColumns : public QObject {
+public:
+    explicit NarrowPaneColumns(QHeaderView *header)
+        : QObject(header)
+        , m_header(header)
+    {
+        header->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (m_adjusting || column == 0)
+                return;
+            // Only a drag of the handle tells what the user wants; the header
+            // also replays earlier sizes of its own after a reset.
+            if (column != kCounterpartColumn)
+                fit();
+            else if (QGuiApplication::mouseButtons() != Qt::NoButton)
+                m_wanted = size;
+        });
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int em = m_header->fontMetrics().averageCharWidth();
+        int others = 0;
+        for (const int column : {1, 3, 4})
+            others += m_header->isSectionHidden(column) ? 0 : m_header->sectionSize(column);
+        const int room = m_header->width() - others - 24 * em;
+        const int width = std::max(6 * em, std::min(room, m_wanted));
+        if (width == m_header->sectionSize(kCounterpartColumn))
+            return;
+        const QScopedValueRollback<bool> adjusting(m_adjusting, true);
+        m_header->resizeSection(kCounterpartColumn, width);
+    }
+
+    QHeaderView *m_header;
+    int m_wanted = kCounterpartWidth;
+    bool m_adjusting = false;
+};
+
+} // namespace
 
 void setupFolderTreeColumns(QTreeView *view)
 {
@@ -19,7 +80,8 @@ void setupFolderTreeColumns(QTreeView *view)
     header->setSectionResizeMode(2, QHeaderView::Interactive);
     header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
-    header->resizeSection(2, 150);
+    header->resizeSection(kCounterpartColumn, kCounterpartWidth);
+    new NarrowPaneColumns(header);
 }
 
 // With a stack of its own: matched branches can be deeper than the call

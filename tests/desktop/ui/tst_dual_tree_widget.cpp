@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QTest>
 #include <QTreeView>
 
@@ -77,6 +78,7 @@ private slots:
     void emptyBeforeResults();
     void captionsAndColumns();
     void longCaptionKeepsTheHalves();
+    void lowWindowKeepsTreeRows();
     void captionOfARootFolder();
     void counterpartRule_data();
     void counterpartRule();
@@ -154,6 +156,28 @@ void TestDualTreeWidget::longCaptionKeepsTheHalves()
     QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeBCaption"))->fullText(),
              QStringLiteral("Source B \u2014 ") + QString(300, QLatin1Char('b')));
     QVERIFY(qAbs(tree(widget, true)->width() - tree(widget, false)->width()) <= 2);
+}
+
+// The window leaves the view about 430 pixels: the pair page scrolls in
+// its pane instead of pushing the trees down to a row or two.
+void TestDualTreeWidget::lowWindowKeepsTreeRows()
+{
+    AnalyzerController controller;
+    controller.applySession(m_pair.session());
+    controller.setSelectedMatchId(controller.matches().first().id);
+    DualTreeWidget widget(&controller);
+    widget.resize(1220, 430);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    for (const bool side : {true, false}) {
+        const QTreeView *view = tree(widget, side);
+        QVERIFY2(view->viewport()->height() >= 4 * view->sizeHintForRow(0),
+                 qPrintable(QString::number(view->viewport()->height())));
+    }
+    const auto *pane = widget.findChild<QScrollArea *>(QStringLiteral("detailPane"));
+    QVERIFY(pane);
+    QVERIFY(pane->height() >= 210);
+    QVERIFY(pane->widget()->height() >= pane->widget()->minimumSizeHint().height());
 }
 
 void TestDualTreeWidget::captionOfARootFolder()

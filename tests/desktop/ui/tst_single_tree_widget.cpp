@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,6 +51,7 @@ private slots:
     void choosingARowSelectsItsFolder();
     void expandsTwoLevels();
     void oneVolumeHidesTheSegments();
+    void narrowPaneKeepsFolderNames();
 
 private:
     void show(QWidget &widget);
@@ -177,6 +179,28 @@ void TestSingleTreeWidget::oneVolumeHidesTheSegments()
     QVERIFY(!segment(widget, false)->isVisible());
     QCOMPARE(rootName(widget), QStringLiteral("Alpha"));
     QVERIFY(indexOf(widget, QStringLiteral("Archive")).isValid());
+}
+
+// Beside the pair view the tree gets about 500 pixels: the counterpart
+// column gives way so the folder names keep room, and takes its width
+// back when the pane widens.
+void TestSingleTreeWidget::narrowPaneKeepsFolderNames()
+{
+    AnalyzerController controller;
+    controller.applySession(m_pair.session());
+    SingleTreeWidget widget(&controller);
+    widget.resize(480, 600);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    const QHeaderView *header = tree(widget)->header();
+    const int em = header->fontMetrics().averageCharWidth();
+    QTRY_VERIFY_WITH_TIMEOUT(header->sectionSize(0) >= 20 * em, 5000);
+    QVERIFY(header->sectionSize(2) < 150);
+    QVERIFY(header->sectionSize(2) >= 6 * em);
+
+    widget.resize(1000, 600);
+    QTRY_COMPARE_WITH_TIMEOUT(header->sectionSize(2), 150, 5000);
+    QVERIFY(header->sectionSize(0) >= 20 * em);
 }
 
 QTEST_MAIN(TestSingleTreeWidget)

@@ -477,12 +477,8 @@ AnalysisSession AnalyzerController::sessionSnapshot() const
 
 void AnalyzerController::applySession(const AnalysisSession &session)
 {
-    if (m_cancelFlag)
-        m_cancelFlag->store(true);
-    ++m_generation;
-    m_phase = int(AnalysisPhase::Idle);
-    m_statusText.clear();
-    emit phaseChanged();
+    // A run still going must never land on top of the session.
+    cancelAnalysis();
 
     m_mode = valueOf(session.mode);
     m_folderAPath = session.folderAPath;

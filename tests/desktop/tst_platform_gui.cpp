@@ -1,6 +1,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
 #include "support/TestSupport.h"
+#include "desktop/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -18,7 +19,6 @@
 
 #include <cerrno>
 
-#include <vector>
 
 namespace {
 
@@ -261,20 +261,9 @@ void TestPlatformGui::revealIgnoresUnusablePaths()
     QTRY_COMPARE_WITH_TIMEOUT(openedByXdgOpen(), QStringList{base}, 10000);
 }
 
-// Re-runs itself under dbus-run-session, so that the reveal tests talk to a
-// private session bus where the test decides who owns the file-manager name.
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QV_PRIVATE_SESSION_BUS")) {
-        qputenv("QV_PRIVATE_SESSION_BUS", "1");
-        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        qputenv("QV_PRIVATE_SESSION_BUS", "0");
-    }
-    g_privateBus = qgetenv("QV_PRIVATE_SESSION_BUS") == "1";
+    g_privateBus = qv::test::onPrivateSessionBus(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

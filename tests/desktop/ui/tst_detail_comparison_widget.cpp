@@ -9,6 +9,7 @@
 #include "results/ResultVocabulary.h"
 #include "ScannedPair.h"
 #include "support/TestSupport.h"
+#include "desktop/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -816,20 +817,9 @@ void TestDetailComparisonWidget::copyPath()
     QCOMPARE(clipboard->text(), m_pair.pathA + "/Photos");
 }
 
-// Re-runs itself under dbus-run-session, so that the reveal tests talk to a
-// private session bus where the test decides who owns the file-manager name.
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QV_PRIVATE_SESSION_BUS")) {
-        qputenv("QV_PRIVATE_SESSION_BUS", "1");
-        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        qputenv("QV_PRIVATE_SESSION_BUS", "0");
-    }
-    g_privateBus = qgetenv("QV_PRIVATE_SESSION_BUS") == "1";
+    g_privateBus = qv::test::onPrivateSessionBus(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

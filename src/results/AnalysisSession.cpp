@@ -103,12 +103,14 @@ QByteArray AnalysisSession::toJson() const
     // are written element by element in parallel and put in place of the
     // root's empty lists, which stand as "[\n    ]" on the key's line.
     const QByteArray rootText = QJsonDocument(rootWithoutRecords(*this)).toJson(QJsonDocument::Indented);
-    const QByteArray lists[] = {json::indentedElementsText(matches, folderMatchToJson),
-                                json::indentedElementsText(scannedNodesA, folderNodeToJson),
-                                json::indentedElementsText(scannedNodesB, folderNodeToJson)};
+    QList<QByteArray> lists[] = {json::indentedElementPieces(matches, folderMatchToJson),
+                                 json::indentedElementPieces(scannedNodesA, folderNodeToJson),
+                                 json::indentedElementPieces(scannedNodesB, folderNodeToJson)};
     qsizetype total = rootText.size();
-    for (const QByteArray &list : lists)
-        total += list.size() + 2;
+    for (const QList<QByteArray> &list : lists) {
+        for (const QByteArray &piece : list)
+            total += piece.size() + 2;
+    }
     QByteArray text;
     text.reserve(total);
     qsizetype copied = 0;
@@ -117,9 +119,10 @@ QByteArray AnalysisSession::toJson() const
         const QByteArray emptyList = "\n    \"" + QByteArray(recordListKeys[i].data()) + "\": [\n";
         const qsizetype place = rootText.indexOf(emptyList, copied) + emptyList.size();
         text.append(rootText.constData() + copied, place - copied);
-        if (!lists[i].isEmpty()) {
-            text.append(lists[i]);
-            text.append('\n');
+        for (QByteArray &piece : lists[i]) {
+            text.append(piece);
+            text.append(&piece == &lists[i].last() ? "\n" : ",\n");
+            piece = {};
         }
         copied = place;
     }

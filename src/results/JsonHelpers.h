@@ -111,12 +111,13 @@ QList<T> listOfInParallel(const QJsonValue &value, Reader read)
     return items;
 }
 
-/// The elements of an array member of the root object, as
-/// QJsonDocument::Indented writes them there: each element's object two
-/// levels deep, the elements separated by ",\n", without the brackets.
-/// Written on the thread pool, each element by Qt's own writer.
+/// The elements of an array member of the root object as
+/// QJsonDocument::Indented writes them there, each element's object two
+/// levels deep: consecutive pieces of elements joined by ",\n", which in
+/// turn are to be joined by ",\n". Written on the thread pool, each element
+/// by Qt's own writer.
 template<typename T, typename Writer>
-QByteArray indentedElementsText(const QList<T> &items, Writer write)
+QList<QByteArray> indentedElementPieces(const QList<T> &items, Writer write)
 {
     const qsizetype count = items.size();
     QList<QByteArray> slices(sliceCount(count));
@@ -144,20 +145,7 @@ QByteArray indentedElementsText(const QList<T> &items, Writer write)
             }
         }
     });
-    qsizetype total = 0;
-    for (const QByteArray &slice : slices)
-        total += slice.size() + 2;
-    QByteArray text;
-    text.reserve(total);
-    for (QByteArray &slice : slices) {
-        if (slice.isEmpty())
-            continue;
-        if (!text.isEmpty())
-            text.append(",\n");
-        text.append(slice);
-        slice = {};
-    }
-    return text;
+    return slices;
 }
 
 } // namespace qv::json

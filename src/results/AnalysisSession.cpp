@@ -14,7 +14,7 @@
 namespace qv {
 
 using json::arrayOf;
-using json::listOf;
+using json::listOfInParallel;
 
 namespace {
 
@@ -54,34 +54,80 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-} // namespace
+// In the order the root object keeps its keys.
+const QLatin1String recordListKeys[] = {QLatin1String("matches"), QLatin1String("scannedNodesA"),
+                                        QLatin1String("scannedNodesB")};
 
-QByteArray AnalysisSession::toJson() const
+// The root object with the three record lists left empty.
+QJsonObject rootWithoutRecords(const AnalysisSession &session)
 {
     QJsonObject root;
-    root.insert(QLatin1String("version"), version);
-    root.insert(QLatin1String("createdAt"), createdAt.toUTC().toString(Qt::ISODate));
-    root.insert(QLatin1String("mode"), analysisModeToString(mode));
-    if (!folderAPath.isEmpty())
-        root.insert(QLatin1String("folderAPath"), folderAPath);
-    if (!folderBPath.isEmpty())
-        root.insert(QLatin1String("folderBPath"), folderBPath);
-    root.insert(QLatin1String("includeIntraVolumeDuplicates"), includeIntraVolumeDuplicates);
-    root.insert(QLatin1String("settings"), settingsToJson(settings));
-    if (summary)
-        root.insert(QLatin1String("summary"), scanSummaryToJson(*summary));
-    root.insert(QLatin1String("matches"), arrayOf(matches, folderMatchToJson));
-    root.insert(QLatin1String("scannedNodesA"), arrayOf(scannedNodesA, folderNodeToJson));
-    root.insert(QLatin1String("scannedNodesB"), arrayOf(scannedNodesB, folderNodeToJson));
-    if (!plannedActions.isEmpty()) {
+    root.insert(QLatin1String("version"), session.version);
+    root.insert(QLatin1String("createdAt"), session.createdAt.toUTC().toString(Qt::ISODate));
+    root.insert(QLatin1String("mode"), analysisModeToString(session.mode));
+    if (!session.folderAPath.isEmpty())
+        root.insert(QLatin1String("folderAPath"), session.folderAPath);
+    if (!session.folderBPath.isEmpty())
+        root.insert(QLatin1String("folderBPath"), session.folderBPath);
+    root.insert(QLatin1String("includeIntraVolumeDuplicates"), session.includeIntraVolumeDuplicates);
+    root.insert(QLatin1String("settings"), settingsToJson(session.settings));
+    if (session.summary)
+        root.insert(QLatin1String("summary"), scanSummaryToJson(*session.summary));
+    for (const QLatin1String key : recordListKeys)
+        root.insert(key, QJsonArray());
+    if (!session.plannedActions.isEmpty()) {
         QJsonObject actions;
-        for (auto it = plannedActions.cbegin(); it != plannedActions.cend(); ++it) {
+        for (auto it = session.plannedActions.cbegin(); it != session.plannedActions.cend(); ++it) {
             if (it.value() != PlannedAction::noAction)
                 actions.insert(it.key().toString(QUuid::WithoutBraces), plannedActionToString(it.value()));
         }
         root.insert(QLatin1String("plannedActions"), actions);
     }
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return root;
+}
+
+} // namespace
+
+QJsonObject AnalysisSession::toJsonObject() const
+{
+    QJsonObject root = rootWithoutRecords(*this);
+    root.insert(recordListKeys[0], arrayOf(matches, folderMatchToJson));
+    root.insert(recordListKeys[1], arrayOf(scannedNodesA, folderNodeToJson));
+    root.insert(recordListKeys[2], arrayOf(scannedNodesB, folderNodeToJson));
+    return root;
+}
+
+QByteArray AnalysisSession::toJson() const
+{
+    // Qt writes the small root; the record lists, nearly all of the text,
+    // are written element by element in parallel and put in place of the
+    // root's empty lists, which stand as "[\n    ]" on the key's line.
+    const QByteArray rootText = QJsonDocument(rootWithoutRecords(*this)).toJson(QJsonDocument::Indented);
+    QList<QByteArray> lists[] = {json::indentedElementPieces(matches, folderMatchToJson),
+                                 json::indentedElementPieces(scannedNodesA, folderNodeToJson),
+                                 json::indentedElementPieces(scannedNodesB, folderNodeToJson)};
+    qsizetype total = rootText.size();
+    for (const QList<QByteArray> &list : lists) {
+        for (const QByteArray &piece : list)
+            total += piece.size() + 2;
+    }
+    QByteArray text;
+    text.reserve(total);
+    qsizetype copied = 0;
+    // The keys are in the root's (sorted) order, so the places come in turn.
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray emptyList = "\n    \"" + QByteArray(recordListKeys[i].data()) + "\": [\n";
+        const qsizetype place = rootText.indexOf(emptyList, copied) + emptyList.size();
+        text.append(rootText.constData() + copied, place - copied);
+        for (QByteArray &piece : lists[i]) {
+            text.append(piece);
+            text.append(&piece == &lists[i].last() ? "\n" : ",\n");
+            piece = {};
+        }
+        copied = place;
+    }
+    text.append(rootText.constData() + copied, rootText.size() - copied);
+    return text;
 }
 
 std::optional<AnalysisSession> AnalysisSession::fromJson(const QByteArray &json, QString *error)
@@ -113,9 +159,9 @@ std::optional<AnalysisSession> AnalysisSession::fromJson(const QByteArray &json,
     const QJsonValue summary = root.value(QLatin1String("summary"));
     if (summary.isObject())
         session.summary = scanSummaryFromJson(summary.toObject());
-    session.matches = listOf<FolderMatch>(root.value(QLatin1String("matches")), folderMatchFromJson);
-    session.scannedNodesA = listOf<FolderNode>(root.value(QLatin1String("scannedNodesA")), folderNodeFromJson);
-    session.scannedNodesB = listOf<FolderNode>(root.value(QLatin1String("scannedNodesB")), folderNodeFromJson);
+    session.matches = listOfInParallel<FolderMatch>(root.value(recordListKeys[0]), folderMatchFromJson);
+    session.scannedNodesA = listOfInParallel<FolderNode>(root.value(recordListKeys[1]), folderNodeFromJson);
+    session.scannedNodesB = listOfInParallel<FolderNode>(root.value(recordListKeys[2]), folderNodeFromJson);
     const QJsonObject actions = root.value(QLatin1String("plannedActions")).toObject();
     for (auto it = actions.constBegin(); it != actions.constEnd(); ++it) {
         const QUuid id = QUuid::fromString(it.key());

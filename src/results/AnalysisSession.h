@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -33,8 +34,11 @@ struct AnalysisSession {
     /// Match id to decision.
     QHash<QUuid, PlannedAction> plannedActions;
 
-    /// The indented UTF-8 JSON document.
+    /// The indented UTF-8 JSON document: the text of
+    /// QJsonDocument(toJsonObject()).toJson(QJsonDocument::Indented), made
+    /// without the whole tree.
     QByteArray toJson() const;
+    QJsonObject toJsonObject() const;
     /// Nothing when the bytes are not JSON or the root is not an object;
     /// `error` (may be null) then gets the reason. Content never fails.
     static std::optional<AnalysisSession> fromJson(const QByteArray &json, QString *error = nullptr);

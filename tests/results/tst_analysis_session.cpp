@@ -67,6 +67,96 @@ AnalysisSession sampleSession()
     return session;
 }
 
+// Names that the text must carry exactly: the codec's stand-ins for bytes
+// that are not UTF-8, quotes, backslashes, control characters, non-ASCII and
+// a character beyond the 16-bit range.
+QStringList awkwardNames()
+{
+    return {platform::decodeFileName(QByteArray("Fotos \xe9t\xe9 \xff", 12)),
+            QStringLiteral("say \"hi\" \\ back\\slash"),
+            QString::fromUtf8("ctl \x01\x08\t\n\x0b\x0c\r\x1f\x7f end"),
+            QString(QChar(0)) + QStringLiteral("nul"),
+            QString::fromUtf8("Gr\xc3\xbc\xc3\x9f\x65 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"),
+            QString(QChar(0xd800)) + QStringLiteral("x") + QChar(0xdc80),
+            QStringLiteral("/"),
+            {}};
+}
+
+FolderNode awkwardNode(const QString &name, int index)
+{
+    FolderNode n;
+    n.name = name;
+    n.path = QStringLiteral("/mnt/a/") + name;
+    n.relativePathFromRoot = index % 2 ? name : QString();
+    n.totalFilesCount = index % 3 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    n.totalByteSize = index % 2 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    n.subfolderCount = -index;
+    n.structuralFingerprint = index % 2 ? QStringLiteral("empty-folder") : QString();
+    const QStringList names = awkwardNames();
+    for (qsizetype i = 0; i < index % (names.size() + 1); ++i) {
+        FileItem file;
+        file.name = names.at(i);
+        file.relativePath = QStringLiteral("sub/") + names.at(i);
+        file.size = i % 2 ? -1 : 9007199254740993;
+        if (i % 3 == 0)
+            file.modificationDate = QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 1), Qt::UTC);
+        if (i % 3 == 1)
+            file.sampleHash = names.at(i);
+        n.descendantFiles.insert(file.name, file);
+    }
+    return n;
+}
+
+/// Every member present or missing, each kind of number and name, and more
+/// folders than one slice of the parallel writer holds.
+AnalysisSession awkwardSession(int folders)
+{
+    AnalysisSession session;
+    const QStringList names = awkwardNames();
+    session.folderAPath = names.at(0);
+    session.folderBPath = names.at(1);
+    session.settings.similarityThreshold = 0.1;
+    session.settings.minSizeBytesThreshold = -5;
+    ScanSummary summary;
+    summary.durationSeconds = 1e-7;
+    summary.bytesScannedA = std::numeric_limits<qint64>::max();
+    summary.bytesScannedB = -9007199254740993;
+    summary.potentialReclaimableBytes = 1LL << 62;
+    session.summary = summary;
+    for (int i = 0; i < folders; ++i) {
+        const QString name = names.at(i % names.size()) + QString::number(i);
+        (i % 3 ? session.scannedNodesA : session.scannedNodesB).append(awkwardNode(name, i));
+    }
+    const double scores[] = {0.1, 1e-7, 1.0 / 3, 1e300, -0.0, 2.5e-308, 100};
+    for (int i = 0; i < folders / 2; ++i) {
+        FolderMatch match;
+        match.folderA = awkwardNode(names.at(i % names.size()), i);
+        match.folderB = awkwardNode(names.at((i + 1) % names.size()), i + 1);
+        match.similarityScore = scores[i % std::size(scores)];
+        match.commonByteSize = -i;
+        match.onlyInAFilesCount = std::numeric_limits<int>::min();
+        const QList<FileItem> files = match.folderA.descendantFiles.values();
+        if (i % 2)
+            match.filesOnlyInA = files;
+        else
+            match.filesOnlyInB = files;
+        for (const FileItem &file : files) {
+            FileComparison comparison;
+            comparison.relativePath = file.relativePath;
+            comparison.status = i % 2 ? FileStatus::modified : FileStatus::identical;
+            if (i % 3 != 1)
+                comparison.fileA = file;
+            if (i % 3 != 2)
+                comparison.fileB = file;
+            (i % 2 ? match.modifiedFiles : match.identicalFiles).append(comparison);
+        }
+        session.matches.append(match);
+        if (i % 4)
+            session.plannedActions.insert(match.id, PlannedAction(i % 4));
+    }
+    return session;
+}
+
 QJsonObject documentOf(const AnalysisSession &session)
 {
     return QJsonDocument::fromJson(session.toJson()).object();
@@ -92,6 +182,8 @@ private slots:
     void saveIntoMissingFolder();
     void failedSaveKeepsEarlierFile();
     void undecodableNamesRoundTrip();
+    void textIsTheDocumentsText_data();
+    void textIsTheDocumentsText();
 };
 
 void TestAnalysisSession::roundTripThroughFile()
@@ -421,6 +513,49 @@ void TestAnalysisSession::undecodableNamesRoundTrip()
     QCOMPARE(back->matches.at(0).filesOnlyInA.at(0).name, name);
     // Saving what was loaded gives the same bytes.
     QCOMPARE(back->toJson(), session.toJson());
+}
+
+void TestAnalysisSession::textIsTheDocumentsText_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<bool>("singleVolume");
+
+    QTest::newRow("nothing scanned") << 0 << false;
+    QTest::newRow("one folder, single volume") << 1 << true;
+    QTest::newRow("a few folders") << 9 << false;
+    QTest::newRow("more folders than a slice holds") << 1200 << false;
+}
+
+void TestAnalysisSession::textIsTheDocumentsText()
+{
+    QFETCH(int, folders);
+    QFETCH(bool, singleVolume);
+
+    AnalysisSession session = awkwardSession(folders);
+    if (singleVolume) {
+        session.mode = AnalysisMode::singleVolume;
+        session.folderBPath.clear();
+        session.summary.reset();
+        session.plannedActions.clear();
+    }
+    const QByteArray text = session.toJson();
+    QCOMPARE(text, QJsonDocument(session.toJsonObject()).toJson(QJsonDocument::Indented));
+    if (folders > 0)
+        QVERIFY(text.contains("\\udce9t\\udce9 \\udcff"));
+
+    // Read back on the thread pool, the records keep their order.
+    const std::optional<AnalysisSession> back = AnalysisSession::fromJson(text);
+    QVERIFY(back);
+    const auto ids = [](const auto &records) {
+        QList<QUuid> list;
+        for (const auto &record : records)
+            list.append(record.id);
+        return list;
+    };
+    QCOMPARE(ids(back->matches), ids(session.matches));
+    QCOMPARE(ids(back->scannedNodesA), ids(session.scannedNodesA));
+    QCOMPARE(ids(back->scannedNodesB), ids(session.scannedNodesB));
+    QCOMPARE(back->toJson(), QJsonDocument(back->toJsonObject()).toJson(QJsonDocument::Indented));
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisSession)

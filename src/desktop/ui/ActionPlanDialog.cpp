@@ -120,12 +120,11 @@ int ActionPlanDialog::currentFormat() const
 
 void ActionPlanDialog::refreshScript()
 {
-    const int format = currentFormat();
-    // Script and summary are made together, so the summary counts exactly
-    // what this script performs.
-    m_script = m_controller->actionScript(format);
+    // Script and summary come from one run of the writer, so the summary
+    // counts exactly what this script performs.
+    const ScriptedPlan plan = scriptedPlan(*m_controller, static_cast<ScriptFormat>(currentFormat()), &m_script);
     m_scriptView->setPlainText(m_script);
-    m_summaryLabel->setText(summaryText(scriptedPlan(*m_controller, static_cast<ScriptFormat>(format))));
+    m_summaryLabel->setText(summaryText(plan));
 }
 
 void ActionPlanDialog::copyScript()

@@ -5,10 +5,12 @@
 
 namespace qv::ui {
 
-ScriptedPlan scriptedPlan(const AnalyzerController &controller, ScriptFormat format)
+ScriptedPlan scriptedPlan(const AnalyzerController &controller, ScriptFormat format, QString *script)
 {
     StagedTotals totals;
-    controller.actionScript(int(format), &totals);
+    QString text = controller.actionScript(int(format), &totals);
+    if (script)
+        *script = std::move(text);
     ScriptedPlan plan;
     plan.deletions = totals.deletions;
     plan.syncs = totals.synchronizations;

@@ -2,6 +2,8 @@
 
 #include "results/ResultVocabulary.h"
 
+#include <QString>
+
 namespace qv {
 class AnalyzerController;
 }
@@ -21,6 +23,7 @@ struct ScriptedPlan {
     int staged = 0;
 };
 
-ScriptedPlan scriptedPlan(const AnalyzerController &controller, ScriptFormat format);
+/// `script` (may be null) gets the script whose counts these are.
+ScriptedPlan scriptedPlan(const AnalyzerController &controller, ScriptFormat format, QString *script = nullptr);
 
 } // namespace qv::ui

@@ -1,8 +1,9 @@
+#include "HierarchyCount.h"
 #include "SyntheticFolders.h"
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/HierarchyTree.h"
-#include "engine/ComparisonEngine.h"
+#include "results/AnalysisSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,46 +15,19 @@ namespace {
 
 // 300 thousand folders a side with the matches the engine finds in them,
 // built once: the comparison takes longer than every benchmark here.
-struct Analysis {
-    qv::bench::SyntheticPair pair;
-    QList<qv::FolderMatch> matches;
-};
-
-const Analysis &analysis()
+const qv::AnalysisSession &analysis()
 {
-    static const Analysis a = [] {
-        Analysis out{qv::bench::makeSyntheticPair(300000, 5), {}};
-        out.matches = qv::ComparisonEngine(qv::AnalyzerSettings())
-                          .compare(out.pair.a, out.pair.b, true, 0.0, {}, nullptr)
-                          .matches;
-        return out;
-    }();
-    return a;
-}
-
-qsizetype countNodes(const std::shared_ptr<qv::HierarchyTreeNode> &root)
-{
-    qsizetype n = 0;
-    std::vector<const qv::HierarchyTreeNode *> stack;
-    if (root)
-        stack.push_back(root.get());
-    while (!stack.empty()) {
-        const qv::HierarchyTreeNode *node = stack.back();
-        stack.pop_back();
-        ++n;
-        for (const auto &child : node->children)
-            stack.push_back(child.get());
-    }
-    return n;
+    static const qv::AnalysisSession session = qv::bench::makeComparedSession(300000, 5);
+    return session;
 }
 
 // Tree A or B of a two-volume analysis. The time of taking the previous
 // tree apart is counted on its own.
 void BM_BuildHierarchyTree(benchmark::State &state)
 {
-    const Analysis &a = analysis();
+    const qv::AnalysisSession &a = analysis();
     const bool isTreeA = state.range(0) == 0;
-    const QList<qv::FolderNode> &folders = isTreeA ? a.pair.a : a.pair.b;
+    const QList<qv::FolderNode> &folders = isTreeA ? a.scannedNodesA : a.scannedNodesB;
     std::shared_ptr<qv::HierarchyTreeNode> root;
     double destroySeconds = 0;
     for (auto _ : state) {
@@ -75,7 +49,7 @@ void BM_BuildHierarchyTree(benchmark::State &state)
 void BM_FilteredCopy(benchmark::State &state)
 {
     static const std::shared_ptr<qv::HierarchyTreeNode> tree =
-        qv::buildHierarchyTree(analysis().pair.a, analysis().matches, true, 0);
+        qv::buildHierarchyTree(analysis().scannedNodesA, analysis().matches, true, 0);
     const bool showUnique = state.range(0) != 0;
     const QString needle = state.range(1) != 0 ? QStringLiteral("photos") : QString();
     std::shared_ptr<qv::HierarchyTreeNode> copy;
@@ -83,23 +57,19 @@ void BM_FilteredCopy(benchmark::State &state)
         copy = tree->filteredCopy(showUnique, needle);
         benchmark::DoNotOptimize(copy.get());
     }
-    state.counters["kept"] = double(countNodes(copy));
-    state.counters["of"] = double(countNodes(tree));
+    state.counters["kept"] = double(qv::bench::countTreeNodes(copy));
+    state.counters["of"] = double(qv::bench::countTreeNodes(tree));
 }
 
 // Both trees of the controller, as results or a loaded session bring them.
 void BM_ControllerRebuildTrees(benchmark::State &state)
 {
-    const Analysis &a = analysis();
-    qv::AnalysisSession session;
-    session.scannedNodesA = a.pair.a;
-    session.scannedNodesB = a.pair.b;
-    session.matches = a.matches;
+    const qv::AnalysisSession &a = analysis();
     qv::AnalyzerController controller;
-    controller.applySession(session);
+    controller.applySession(a);
     for (auto _ : state)
         controller.rebuildTrees();
-    state.counters["folders"] = double(a.pair.a.size() + a.pair.b.size());
+    state.counters["folders"] = double(a.scannedNodesA.size() + a.scannedNodesB.size());
 }
 
 // The fastest of three rounds is the figure to compare: on a shared machine

@@ -2,6 +2,7 @@
 // folder tree model's reset, the dual tree's whole rebuild (two filtered
 // copies, two resets, the matched branches expanded) and the first paint
 // that follows, which lays out the expanded rows.
+#include "HierarchyCount.h"
 #include "SyntheticFolders.h"
 
 #include "desktop/AnalyzerController.h"
@@ -43,18 +44,7 @@ qv::AnalyzerController &controllerWith(bool showUnique)
 
 void countFolders(benchmark::State &state, const std::shared_ptr<qv::HierarchyTreeNode> &root)
 {
-    qint64 nodes = 0;
-    std::vector<const qv::HierarchyTreeNode *> pending{root.get()};
-    while (!pending.empty()) {
-        const qv::HierarchyTreeNode *n = pending.back();
-        pending.pop_back();
-        if (!n)
-            continue;
-        ++nodes;
-        for (const auto &child : n->children)
-            pending.push_back(child.get());
-    }
-    state.counters["folders"] = double(nodes);
+    state.counters["folders"] = double(qv::bench::countTreeNodes(root));
     state.counters["matches"] = double(bigSession().matches.size());
 }
 

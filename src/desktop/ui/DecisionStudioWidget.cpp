@@ -230,6 +230,10 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     connect(m_queueList, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem *current) { selectMatchFromListItem(m_controller, current); });
 
+    // The summary runs the script writer over every staged decision; the
+    // queue's own filters leave it as it is.
+    connect(m_controller, &AnalyzerController::resultsChanged, this, &DecisionStudioWidget::refreshSummary);
+    connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::refreshSummary);
     connect(m_controller, &AnalyzerController::resultsChanged, this, &DecisionStudioWidget::rebuildQueue);
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::rebuildQueue);
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::refreshCanvas);
@@ -237,6 +241,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     // The selection may change in another layout; the queue shows it too.
     connect(m_controller, &AnalyzerController::selectionChanged, this,
             [this] { showSelectedRow(m_queueList, m_controller->selectedMatchId()); });
+    refreshSummary();
     rebuildQueue();
     refreshCanvas();
 }
@@ -289,12 +294,15 @@ void DecisionStudioWidget::checkStagedSegment(int action)
         m_segments.at(i)->setChecked(i == action);
 }
 
-void DecisionStudioWidget::rebuildQueue()
+void DecisionStudioWidget::refreshSummary()
 {
     const ScriptedPlan plan = scriptedPlan(*m_controller, ScriptFormat::bashRsync);
     m_summaryLabel->setText(summaryText(plan));
     m_reviewButton->setEnabled(plan.staged > 0);
+}
 
+void DecisionStudioWidget::rebuildQueue()
+{
     const QUuid selectedId = m_controller->selectedMatchId();
     const QString needle = m_filterField->text().trimmed().toLower();
 

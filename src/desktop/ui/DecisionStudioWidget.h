@@ -38,13 +38,15 @@ public:
     ~DecisionStudioWidget() override;
 
 public slots:
-    /// Summary line, review button, queue rows and the current row. Never
-    /// moves the selection, except to the first row when nothing is selected.
+    /// Queue rows and the current row. Never moves the selection, except to
+    /// the first row when nothing is selected.
     void rebuildQueue();
     /// Verdict card and decision segments of the selected match.
     void refreshCanvas();
 
 private:
+    /// Summary line and review button, from the staged decisions.
+    void refreshSummary();
     QPushButton *makeFilterPill(const QString &text, QueueFilter filter, bool checked);
     QPushButton *makeDecisionSegment(const QString &text, int action, int glyph, const QColor &iconColor);
     void checkStagedSegment(int action);

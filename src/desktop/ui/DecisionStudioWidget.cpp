@@ -317,14 +317,10 @@ void DecisionStudioWidget::rebuildQueue()
         const QString suffix = action == static_cast<int>(PlannedAction::noAction)
                                    ? QString()
                                    : QStringLiteral("  \u2713 ") + plannedActionShortLabel(action);
-        const QString text = match.folderA.name + QStringLiteral(" \u27F7 ") + match.folderB.name + QLatin1Char('\n')
-                             + matchKindText(category) + QStringLiteral(" \u00B7 ")
-                             + platform::formatByteSize(match.folderB.totalByteSize) + suffix;
-        auto *item = new QListWidgetItem(text, m_queueList);
-        item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 17));
-        item->setData(Qt::UserRole, matchIdText(match.id));
-        item->setToolTip(matchPathsToolTip(match));
-        item->setSizeHint(QSize(0, 48));
+        const QString text = matchPairText(match) + QLatin1Char('\n') + matchKindText(category)
+                             + QStringLiteral(" \u00B7 ") + platform::formatByteSize(match.folderB.totalByteSize)
+                             + suffix;
+        QListWidgetItem *item = addMatchRow(m_queueList, match, text, 17);
         if (!selectedId.isNull() && match.id == selectedId)
             current = item;
     }

@@ -1,7 +1,6 @@
 #include "desktop/ui/MatchListWidget.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
 #include "desktop/ui/MatchRows.h"
 #include "engine/platform/Platform.h"
 
@@ -53,17 +52,13 @@ void MatchListWidget::rebuild()
         const QString tag = action == static_cast<int>(PlannedAction::noAction)
                                 ? QString()
                                 : QStringLiteral("  [%1]").arg(plannedActionShortLabel(action));
-        const QString firstLine = match.folderA.name + QStringLiteral(" \u27F7 ") + match.folderB.name;
         const QString secondLine = matchKindText(category) + QStringLiteral(" \u00B7 ")
                                    + similarityText(match.similarityScore) + QStringLiteral(" \u00B7 ")
                                    + QString::number(match.commonFilesCount) + QStringLiteral(" files \u00B7 ")
                                    + platform::formatByteSize(match.folderB.totalByteSize) + tag;
 
-        auto *item = new QListWidgetItem(firstLine + QLatin1Char('\n') + secondLine, m_listWidget);
-        item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 18));
-        item->setData(Qt::UserRole, matchIdText(match.id));
-        item->setToolTip(matchPathsToolTip(match));
-        item->setSizeHint(QSize(0, 48));
+        QListWidgetItem *item =
+            addMatchRow(m_listWidget, match, matchPairText(match) + QLatin1Char('\n') + secondLine, 18);
         if (!selectedId.isNull() && match.id == selectedId)
             current = item;
     }

@@ -1,6 +1,7 @@
 #include "desktop/ui/MatchRows.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/Theme.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -74,6 +75,11 @@ QString matchKindText(int category)
     }
 }
 
+QString matchPairText(const FolderMatch &match)
+{
+    return match.folderA.name + QStringLiteral(" \u27F7 ") + match.folderB.name;
+}
+
 QString similarityText(double score)
 {
     // A score read from a hand-edited session may be anything; llround is
@@ -110,6 +116,17 @@ QString folderPathToolTip(const FolderNode &folder)
 QString matchIdText(const QUuid &id)
 {
     return id.toString(QUuid::WithBraces);
+}
+
+QListWidgetItem *addMatchRow(QListWidget *list, const FolderMatch &match, const QString &text, int iconSize)
+{
+    const int category = static_cast<int>(match.category);
+    auto *item = new QListWidgetItem(text, list);
+    item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), iconSize));
+    item->setData(Qt::UserRole, matchIdText(match.id));
+    item->setToolTip(matchPathsToolTip(match));
+    item->setSizeHint(QSize(0, 48));
+    return item;
 }
 
 void selectMatchFromIdText(AnalyzerController *controller, const QString &idText)

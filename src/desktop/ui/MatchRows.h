@@ -25,6 +25,9 @@ QString plannedActionShortLabel(int action);
 /// category value.
 QString matchKindText(int category);
 
+/// "A ⟷ B" by the two folders' names: the first line of a match row.
+QString matchPairText(const FolderMatch &match);
+
 /// The score as a whole percent, halves away from zero: 0.875 gives "88%".
 QString similarityText(double score);
 
@@ -36,6 +39,10 @@ QString folderPathToolTip(const FolderNode &folder);
 
 /// The id text a match row carries under Qt::UserRole (braced form).
 QString matchIdText(const QUuid &id);
+
+/// Appends the row of `match` to `list`: `text` beside the category's icon
+/// `iconSize` pixels square, the id text, the paths tool tip, two lines tall.
+QListWidgetItem *addMatchRow(QListWidget *list, const FolderMatch &match, const QString &text, int iconSize);
 
 /// Selects the match a row stands for. A null row, or one without id text,
 /// does nothing.

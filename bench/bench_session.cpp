@@ -119,14 +119,16 @@ const QByteArray &sessionBytes()
 
 // Open as the main window does it, in its order: read the file into a
 // session, then hand it to the controller, which rebuilds both hierarchy
-// trees. Each round opens into a fresh controller.
-void BM_Open(benchmark::State &state)
+// trees. Each round opens into a fresh `Target` (made untimed), whose
+// controller `controllerOf` gives.
+template <typename Target, typename ControllerOf>
+void openInto(benchmark::State &state, ControllerOf controllerOf)
 {
     const QString &path = sessionFile();
     const ResidentMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
-        auto controller = std::make_unique<qv::AnalyzerController>(nullptr);
+        auto target = std::make_unique<Target>();
         state.ResumeTiming();
         QString error;
         std::optional<qv::AnalysisSession> loaded = qv::AnalysisSession::loadFromFile(path, &error);
@@ -134,38 +136,25 @@ void BM_Open(benchmark::State &state)
             state.SkipWithError(qPrintable(error));
             break;
         }
-        controller->applySession(*loaded);
+        controllerOf(*target)->applySession(*loaded);
         state.PauseTiming();
         loaded.reset();
-        controller.reset();
+        target.reset();
         state.ResumeTiming();
     }
     memory.report(state);
+}
+
+void BM_Open(benchmark::State &state)
+{
+    openInto<qv::AnalyzerController>(state, [](qv::AnalyzerController &controller) { return &controller; });
 }
 
 // The same into the whole main window: every view of the dashboard rebuilds
 // itself from the new results as well.
 void BM_OpenInWindow(benchmark::State &state)
 {
-    const QString &path = sessionFile();
-    const ResidentMemory memory;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto window = std::make_unique<qv::ui::MainWindow>();
-        state.ResumeTiming();
-        QString error;
-        std::optional<qv::AnalysisSession> loaded = qv::AnalysisSession::loadFromFile(path, &error);
-        if (!loaded) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
-        window->controller()->applySession(*loaded);
-        state.PauseTiming();
-        loaded.reset();
-        window.reset();
-        state.ResumeTiming();
-    }
-    memory.report(state);
+    openInto<qv::ui::MainWindow>(state, [](qv::ui::MainWindow &window) { return window.controller(); });
 }
 
 // The steps of Open, one by one: the file's bytes, the JSON document, the

@@ -4,6 +4,7 @@
 #include "desktop/Theme.h"
 #include "desktop/ui/FailureBox.h"
 #include "desktop/ui/ScriptedPlan.h"
+#include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"
 #include "results/AtomicFile.h"
 
@@ -66,8 +67,7 @@ ActionPlanDialog::ActionPlanDialog(AnalyzerController *controller, QWidget *pare
     m_summaryLabel->setFont(hig::smallFont());
     m_summaryLabel->setTextFormat(Qt::PlainText);
     m_summaryLabel->setWordWrap(true);
-    m_summaryLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
+    showInSecondaryColor(m_summaryLabel);
     layout->addWidget(m_summaryLabel);
 
     m_scriptView->setReadOnly(true);

@@ -6,6 +6,7 @@
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/ScriptedPlan.h"
+#include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"
 
 #include <QButtonGroup>
@@ -176,7 +177,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     m_verdictBody->setFont(hig::smallFont());
     m_verdictBody->setTextFormat(Qt::PlainText);
     m_verdictBody->setWordWrap(true);
-    m_verdictBody->setStyleSheet(QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
+    showInSecondaryColor(m_verdictBody);
     cardLayout->addWidget(m_verdictBody);
     rightLayout->addWidget(m_verdictCard);
 

@@ -6,6 +6,7 @@
 #include "desktop/ui/FolderSelectorBar.h"
 #include "desktop/ui/ResultsDashboard.h"
 #include "desktop/ui/ScanningOverlay.h"
+#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/SettingsDialog.h"
 #include "desktop/ui/WelcomeWidget.h"
 #include "engine/platform/Platform.h"
@@ -37,11 +38,6 @@
 namespace qv::ui {
 
 namespace {
-
-QString secondaryStyle()
-{
-    return QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb));
-}
 
 /// True when the JSON document at `path` is an object that holds at least
 /// one member of a session document. The session reader accepts any object
@@ -261,8 +257,8 @@ QWidget *MainWindow::buildErrorPage()
 
 void MainWindow::restyleLabels()
 {
-    m_statusLabel->setStyleSheet(secondaryStyle());
-    m_errorLabel->setStyleSheet(secondaryStyle());
+    showInSecondaryColor(m_statusLabel);
+    showInSecondaryColor(m_errorLabel);
 }
 
 void MainWindow::syncState()

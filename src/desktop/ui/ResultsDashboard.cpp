@@ -7,6 +7,7 @@
 #include "desktop/ui/DualTreeWidget.h"
 #include "desktop/ui/LinkedTreeWidget.h"
 #include "desktop/ui/MatchListWidget.h"
+#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/SingleTreeWidget.h"
 #include "desktop/ui/StatCard.h"
 #include "engine/platform/Platform.h"
@@ -277,24 +278,16 @@ QWidget *ResultsDashboard::buildEmptyState()
     m_emptyHint->setTextFormat(Qt::PlainText);
     m_emptyHint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_emptyHint->setWordWrap(true);
-    restyleEmptyHint();
+    showInSecondaryColor(m_emptyHint);
     layout->addWidget(m_emptyHint);
     layout->addStretch();
     return page;
 }
 
-void ResultsDashboard::restyleEmptyHint()
-{
-    // Compared first: setting a style sheet sends a palette change itself.
-    const QString sheet = QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb));
-    if (m_emptyHint->styleSheet() != sheet)
-        m_emptyHint->setStyleSheet(sheet);
-}
-
 void ResultsDashboard::changeEvent(QEvent *event)
 {
     if (m_emptyHint && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
-        restyleEmptyHint();
+        showInSecondaryColor(m_emptyHint);
     QWidget::changeEvent(event);
 }
 

@@ -44,7 +44,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void restyleEmptyHint();
     QWidget *buildCardRow();
     QWidget *buildControlBar();
     QWidget *buildEmptyState();

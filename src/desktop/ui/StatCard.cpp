@@ -1,6 +1,7 @@
 #include "desktop/ui/StatCard.h"
 
 #include "desktop/Theme.h"
+#include "desktop/ui/SecondaryText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -106,43 +107,31 @@ void StatCard::changeEvent(QEvent *event)
     QFrame::changeEvent(event);
 }
 
-namespace {
-
-/// Sets a style sheet only when it changes: setting one re-polishes the
-/// widget, which sends a palette change of its own.
-void setSheet(QWidget *widget, const QString &sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
-
-} // namespace
-
 void StatCard::restyle()
 {
-    const QString secondary = hig::secondaryLabelColor().name(QColor::HexArgb);
-    setSheet(m_titleLabel, QStringLiteral("color: %1; font-weight: 600;").arg(secondary));
-    setSheet(m_detailLabel, QStringLiteral("color: %1;").arg(secondary));
+    setStyleSheetIfChanged(m_titleLabel, QStringLiteral("color: %1; font-weight: 600;")
+                                             .arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
+    showInSecondaryColor(m_detailLabel);
 
     // The type selector reaches the card alone: its children are plain labels.
     const QString background = hig::cardBackground().name();
     const QString tint = m_tint.name();
     if (m_selected) {
-        setSheet(this, QStringLiteral("qv--ui--StatCard { background-color: %1; border: 2px solid %2;"
-                                     " border-radius: 10px; }")
-                          .arg(background, tint));
+        setStyleSheetIfChanged(this, QStringLiteral("qv--ui--StatCard { background-color: %1; border: 2px solid %2;"
+                                                    " border-radius: 10px; }")
+                                         .arg(background, tint));
         return;
     }
     const QColor hairline = hig::hairline();
-    setSheet(this, QStringLiteral("qv--ui--StatCard { background-color: %1;"
-                                 " border: 1px solid rgba(%2,%3,%4,%5); border-radius: 10px; }"
-                                 " qv--ui--StatCard:hover { border: 1px solid %6; }")
-                      .arg(background)
-                      .arg(hairline.red())
-                      .arg(hairline.green())
-                      .arg(hairline.blue())
-                      .arg(hairline.alpha())
-                      .arg(tint));
+    setStyleSheetIfChanged(this, QStringLiteral("qv--ui--StatCard { background-color: %1;"
+                                                " border: 1px solid rgba(%2,%3,%4,%5); border-radius: 10px; }"
+                                                " qv--ui--StatCard:hover { border: 1px solid %6; }")
+                                     .arg(background)
+                                     .arg(hairline.red())
+                                     .arg(hairline.green())
+                                     .arg(hairline.blue())
+                                     .arg(hairline.alpha())
+                                     .arg(tint));
 }
 
 } // namespace qv::ui

@@ -1,0 +1,18 @@
+#pragma once
+
+class QString;
+class QWidget;
+
+namespace qv::ui {
+
+/// Sets `sheet` on `widget` only when it differs from the one it has:
+/// setting a style sheet re-polishes the widget, which sends a palette
+/// change of its own, so a restyle on palette changes would otherwise
+/// never end.
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet);
+
+/// Gives `widget` the secondary label colour of the palette as it is now,
+/// the same way.
+void showInSecondaryColor(QWidget *widget);
+
+} // namespace qv::ui

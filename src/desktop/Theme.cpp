@@ -1,5 +1,6 @@
 #include "desktop/Theme.h"
 
+#include "engine/platform/PlatformGui.h"
 #include "engine/types/AnalysisTypes.h"
 
 #include <QApplication>
@@ -28,16 +29,6 @@ enum NodeStatus : int {
 };
 
 constexpr int kLastGlyph = 26;
-
-// The accent is the palette's highlight while an application exists; this
-// mirrors what the desktop platform layer answers for its accent colour and
-// is to be read from there once that layer offers it.
-QColor platformAccent()
-{
-    if (!QCoreApplication::instance())
-        return QColor(0, 120, 212);
-    return QGuiApplication::palette().color(QPalette::Highlight);
-}
 
 QColor pick(bool dark, QColor darkColor, QColor lightColor)
 {
@@ -358,7 +349,7 @@ bool isDark()
 
 QColor accent()
 {
-    return platformAccent();
+    return platform::accentColor();
 }
 
 QColor labelColor()
@@ -539,12 +530,10 @@ QString pillStyleSheet(const QColor &tint, bool solid)
     const bool dark = isDark();
     const QColor fill = withAlphaF(tint, dark ? 0.22 : 0.12);
     const QColor border = withAlphaF(tint, dark ? 0.45 : 0.30);
-    return QStringLiteral("QLabel, QPushButton {  background-color: rgba(%1,%2,%3,%4);"
-                          "  color: %5;  border: 1px solid rgba(%1,%2,%3,%6);"
+    return QStringLiteral("QLabel, QPushButton {  background-color: %1;"
+                          "  color: %2;  border: 1px solid %3;"
                           "  border-radius: 10px;  padding: 3px 10px;  font-weight: 600;}")
-        .arg(QString::number(fill.red()), QString::number(fill.green()),
-             QString::number(fill.blue()), QString::number(fill.alpha()), tint.name(),
-             QString::number(border.alpha()));
+        .arg(rgbaText(fill), tint.name(), rgbaText(border));
 }
 
 QIcon symbolIcon(int glyph, const QColor &color, int size)

@@ -1,5 +1,6 @@
 #include "desktop/Theme.h"
 
+#include "desktop/HierarchyTree.h"
 #include "engine/platform/PlatformGui.h"
 #include "engine/types/AnalysisTypes.h"
 
@@ -18,15 +19,6 @@
 namespace qv::ui::hig {
 
 namespace {
-
-// The values of HierarchyNodeStatus, which the tree code owns.
-enum NodeStatus : int {
-    nodeIdentical = 0,
-    nodeThisSideNewer = 1,
-    nodeOtherSideNewer = 2,
-    nodeDiverged = 3,
-    nodeContainsMatches = 4,
-};
 
 constexpr int kLastGlyph = 26;
 
@@ -394,12 +386,12 @@ QColor scopeColor(int scope)
 
 QColor nodeStatusColor(int status)
 {
-    switch (status) {
-    case nodeIdentical: return systemGreen();
-    case nodeThisSideNewer: return systemBlue();
-    case nodeOtherSideNewer: return systemPurple();
-    case nodeDiverged: return systemOrange();
-    case nodeContainsMatches: return systemIndigo();
+    switch (static_cast<HierarchyNodeStatus>(status)) {
+    case HierarchyNodeStatus::identical: return systemGreen();
+    case HierarchyNodeStatus::thisSideNewer: return systemBlue();
+    case HierarchyNodeStatus::otherSideNewer: return systemPurple();
+    case HierarchyNodeStatus::diverged: return systemOrange();
+    case HierarchyNodeStatus::containsMatches: return systemIndigo();
     default: return secondaryLabelColor();
     }
 }
@@ -416,12 +408,12 @@ int categorySymbol(int category)
 
 int nodeStatusSymbol(int status)
 {
-    switch (status) {
-    case nodeIdentical: return 3;
-    case nodeThisSideNewer: return 4;
-    case nodeOtherSideNewer: return 5;
-    case nodeDiverged: return 6;
-    case nodeContainsMatches: return 1;
+    switch (static_cast<HierarchyNodeStatus>(status)) {
+    case HierarchyNodeStatus::identical: return 3;
+    case HierarchyNodeStatus::thisSideNewer: return 4;
+    case HierarchyNodeStatus::otherSideNewer: return 5;
+    case HierarchyNodeStatus::diverged: return 6;
+    case HierarchyNodeStatus::containsMatches: return 1;
     default: return 0;
     }
 }

@@ -20,8 +20,6 @@ namespace qv::ui::hig {
 
 namespace {
 
-constexpr int kLastGlyph = 26;
-
 QColor pick(bool dark, QColor darkColor, QColor lightColor)
 {
     return dark ? darkColor : lightColor;
@@ -543,8 +541,7 @@ QIcon symbolIcon(int glyph, const QColor &color, int size)
         painter.setPen(QPen(QBrush(color), std::max(0.095 * s, 1.4), Qt::SolidLine, Qt::RoundCap,
                             Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
-        if (glyph >= 0 && glyph <= kLastGlyph)
-            drawGlyph(painter, glyph, color, s);
+        drawGlyph(painter, glyph, color, s);
     }
     return QIcon(pixmap);
 }

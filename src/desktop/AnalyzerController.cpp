@@ -485,17 +485,9 @@ void AnalyzerController::applySession(const AnalysisSession &session)
     m_folderBPath = session.folderBPath;
     m_settings = session.settings;
     m_includeIntraVolumeDuplicates = session.includeIntraVolumeDuplicates;
-    m_scannedNodesA = session.scannedNodesA;
-    m_scannedNodesB = session.scannedNodesB;
-    m_matches = session.matches;
-    m_summary = session.summary;
     m_plannedActions = plannedActionValues(session.plannedActions);
-
-    m_selectedMatchId = m_matches.isEmpty() ? QUuid() : m_matches.constFirst().id;
-    m_selectedNode.reset();
-
-    invalidateMatchCaches();
-    rebuildTrees();
+    takeResults(QList(session.scannedNodesA), QList(session.scannedNodesB), QList(session.matches),
+                session.summary);
 
     m_phase = int(AnalysisPhase::Ready);
     m_layoutMode = int(m_mode == valueOf(AnalysisMode::singleVolume) ? ui::LayoutMode::linkedTree

@@ -309,7 +309,7 @@ void AnalyzerController::applyFailure(quint64 generation, const QString &message
 }
 
 void AnalyzerController::takeResults(QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB,
-                                     QList<FolderMatch> &&matches, const ScanSummary &summary)
+                                     QList<FolderMatch> &&matches, const std::optional<ScanSummary> &summary)
 {
     m_scannedNodesA = std::move(foldersA);
     m_scannedNodesB = std::move(foldersB);

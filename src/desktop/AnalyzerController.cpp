@@ -17,27 +17,9 @@ namespace qv {
 
 namespace {
 
-// The controller keeps the result files' enumerations as plain int, the
-// form widgets and sessions exchange; these are the only conversions
-// between the two forms.
-AnalysisMode analysisModeOf(int mode)
+bool isSingleVolume(int mode)
 {
-    return static_cast<AnalysisMode>(mode);
-}
-
-int valueOf(AnalysisMode mode)
-{
-    return int(mode);
-}
-
-int valueOf(MatchCategory category)
-{
-    return int(category);
-}
-
-int valueOf(MatchScope scope)
-{
-    return int(scope);
+    return mode == int(AnalysisMode::singleVolume);
 }
 
 QHash<QUuid, PlannedAction> plannedActionsOf(const QHash<QUuid, int> &actions)
@@ -135,7 +117,7 @@ void AnalyzerController::setMode(int mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    if (mode == valueOf(AnalysisMode::singleVolume) && m_layoutMode == int(ui::LayoutMode::dualTree)) {
+    if (isSingleVolume(mode) && m_layoutMode == int(ui::LayoutMode::dualTree)) {
         m_layoutMode = int(ui::LayoutMode::decisionStudio);
         emit layoutChanged();
     }
@@ -182,7 +164,7 @@ void AnalyzerController::setSettings(const AnalyzerSettings &settings)
 
 void AnalyzerController::setLayoutMode(int layoutMode)
 {
-    if (m_mode == valueOf(AnalysisMode::singleVolume) && layoutMode == int(ui::LayoutMode::dualTree))
+    if (isSingleVolume(m_mode) && layoutMode == int(ui::LayoutMode::dualTree))
         layoutMode = int(ui::LayoutMode::singleTree);
     if (layoutMode == m_layoutMode)
         return;
@@ -293,7 +275,7 @@ bool AnalyzerController::isBusy() const
 bool AnalyzerController::canStartAnalysis() const
 {
     return !isBusy() && !m_folderAPath.isEmpty()
-           && (m_mode == valueOf(AnalysisMode::singleVolume) || !m_folderBPath.isEmpty());
+           && (isSingleVolume(m_mode) || !m_folderBPath.isEmpty());
 }
 
 int AnalyzerController::plannedAction(const QUuid &matchId) const
@@ -320,9 +302,9 @@ const QList<FolderMatch> &AnalyzerController::visibleMatches() const
     visible.reserve(m_matches.size());
     const SearchNeedle needle(m_searchText);
     for (const FolderMatch &match : m_matches) {
-        if (m_categoryFilter && *m_categoryFilter != valueOf(match.category))
+        if (m_categoryFilter && *m_categoryFilter != int(match.category))
             continue;
-        if (m_scopeFilter && *m_scopeFilter != valueOf(match.scope))
+        if (m_scopeFilter && *m_scopeFilter != int(match.scope))
             continue;
         if (!needle.isEmpty() && !passesSearch(match, needle))
             continue;
@@ -377,7 +359,7 @@ PlannedActionsSummary AnalyzerController::plannedActionsSummary() const
 
 Verdict AnalyzerController::verdictFor(const FolderMatch &match) const
 {
-    const bool single = m_mode == valueOf(AnalysisMode::singleVolume);
+    const bool single = isSingleVolume(m_mode);
     switch (match.category) {
     case MatchCategory::exactDuplicate:
         return {QStringLiteral("100% Identical Duplicate \u2014 Zero Data Loss Risk"),
@@ -416,12 +398,12 @@ QString AnalyzerController::markdownReport() const
 {
     if (!m_summary)
         return {};
-    return buildMarkdownReport(analysisModeOf(m_mode), m_folderAPath, m_folderBPath, *m_summary, m_matches);
+    return buildMarkdownReport(static_cast<AnalysisMode>(m_mode), m_folderAPath, m_folderBPath, *m_summary, m_matches);
 }
 
 QString AnalyzerController::actionScript(int format, StagedTotals *written) const
 {
-    return buildActionScript(analysisModeOf(m_mode), m_matches, plannedActionsOf(m_plannedActions),
+    return buildActionScript(static_cast<AnalysisMode>(m_mode), m_matches, plannedActionsOf(m_plannedActions),
                              static_cast<ScriptFormat>(format), written);
 }
 
@@ -462,7 +444,7 @@ AnalysisSession AnalyzerController::sessionSnapshot() const
     AnalysisSession session;
     session.version = 1;
     session.createdAt = QDateTime::currentDateTimeUtc();
-    session.mode = analysisModeOf(m_mode);
+    session.mode = static_cast<AnalysisMode>(m_mode);
     session.folderAPath = m_folderAPath;
     session.folderBPath = m_folderBPath;
     session.settings = m_settings;
@@ -480,26 +462,17 @@ void AnalyzerController::applySession(const AnalysisSession &session)
     // A run still going must never land on top of the session.
     cancelAnalysis();
 
-    m_mode = valueOf(session.mode);
+    m_mode = int(session.mode);
     m_folderAPath = session.folderAPath;
     m_folderBPath = session.folderBPath;
     m_settings = session.settings;
     m_includeIntraVolumeDuplicates = session.includeIntraVolumeDuplicates;
-    m_scannedNodesA = session.scannedNodesA;
-    m_scannedNodesB = session.scannedNodesB;
-    m_matches = session.matches;
-    m_summary = session.summary;
     m_plannedActions = plannedActionValues(session.plannedActions);
-
-    m_selectedMatchId = m_matches.isEmpty() ? QUuid() : m_matches.constFirst().id;
-    m_selectedNode.reset();
-
-    invalidateMatchCaches();
-    rebuildTrees();
+    takeResults(QList(session.scannedNodesA), QList(session.scannedNodesB), QList(session.matches),
+                session.summary);
 
     m_phase = int(AnalysisPhase::Ready);
-    m_layoutMode = int(m_mode == valueOf(AnalysisMode::singleVolume) ? ui::LayoutMode::linkedTree
-                                                                      : ui::LayoutMode::dualTree);
+    m_layoutMode = int(isSingleVolume(m_mode) ? ui::LayoutMode::linkedTree : ui::LayoutMode::dualTree);
 
     emit inputsChanged();
     emit settingsChanged();
@@ -512,7 +485,7 @@ void AnalyzerController::applySession(const AnalysisSession &session)
 
 void AnalyzerController::rebuildTrees()
 {
-    const bool single = m_mode == valueOf(AnalysisMode::singleVolume);
+    const bool single = isSingleVolume(m_mode);
     const QList<FolderNode> &foldersB = single ? m_scannedNodesA : m_scannedNodesB;
     // Tree B is built on the pool while tree A is built here; both only read
     // the folders and matches, and large trees take a while each. A task the
@@ -537,7 +510,7 @@ std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeB() const
 
 std::shared_ptr<HierarchyTreeNode> AnalyzerController::activeFilteredTree() const
 {
-    if (m_mode == valueOf(AnalysisMode::dualVolume) && m_activeTreeSide != 0)
+    if (m_mode == int(AnalysisMode::dualVolume) && m_activeTreeSide != 0)
         return filteredTreeB();
     return filteredTreeA();
 }

@@ -247,8 +247,10 @@ private:
                           QList<FolderMatch> &&matches, const ScanSummary &summary);
     void applySingleResults(quint64 generation, QList<FolderNode> &&folders, QList<FolderMatch> &&matches,
                             const ScanSummary &summary);
+    /// Results of a run or a session: the first match selected, caches
+    /// dropped and trees rebuilt; emits nothing.
     void takeResults(QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB, QList<FolderMatch> &&matches,
-                     const ScanSummary &summary);
+                     const std::optional<ScanSummary> &summary);
 
     int m_mode = 0;
     QString m_folderAPath;

@@ -261,17 +261,7 @@ std::shared_ptr<HierarchyTreeNode> HierarchyTreeNode::filteredCopy(bool showUniq
         const bool hiddenUnique = !showUnique && node.status == int(HierarchyNodeStatus::unmatched)
                                   && done.kept.isEmpty();
         if (!hiddenUnique && (needle.isEmpty() || !done.kept.isEmpty() || matchesNeedle(node))) {
-            copy = std::make_shared<HierarchyTreeNode>();
-            copy->id = node.id;
-            copy->name = node.name;
-            copy->relativePathFromRoot = node.relativePathFromRoot;
-            copy->path = node.path;
-            copy->totalFilesCount = node.totalFilesCount;
-            copy->totalByteSize = node.totalByteSize;
-            copy->status = node.status;
-            copy->counterpart = node.counterpart;
-            copy->count = node.count;
-            copy->match = node.match;
+            copy = std::make_shared<HierarchyTreeNode>(node);
             copy->children = std::move(done.kept);
         }
         if (stack.empty())

@@ -1,5 +1,7 @@
 #include "desktop/Theme.h"
 
+#include "desktop/HierarchyTree.h"
+#include "engine/platform/PlatformGui.h"
 #include "engine/types/AnalysisTypes.h"
 
 #include <QApplication>
@@ -17,27 +19,6 @@
 namespace qv::ui::hig {
 
 namespace {
-
-// The values of HierarchyNodeStatus, which the tree code owns.
-enum NodeStatus : int {
-    nodeIdentical = 0,
-    nodeThisSideNewer = 1,
-    nodeOtherSideNewer = 2,
-    nodeDiverged = 3,
-    nodeContainsMatches = 4,
-};
-
-constexpr int kLastGlyph = 26;
-
-// The accent is the palette's highlight while an application exists; this
-// mirrors what the desktop platform layer answers for its accent colour and
-// is to be read from there once that layer offers it.
-QColor platformAccent()
-{
-    if (!QCoreApplication::instance())
-        return QColor(0, 120, 212);
-    return QGuiApplication::palette().color(QPalette::Highlight);
-}
 
 QColor pick(bool dark, QColor darkColor, QColor lightColor)
 {
@@ -358,7 +339,7 @@ bool isDark()
 
 QColor accent()
 {
-    return platformAccent();
+    return platform::accentColor();
 }
 
 QColor labelColor()
@@ -403,12 +384,12 @@ QColor scopeColor(int scope)
 
 QColor nodeStatusColor(int status)
 {
-    switch (status) {
-    case nodeIdentical: return systemGreen();
-    case nodeThisSideNewer: return systemBlue();
-    case nodeOtherSideNewer: return systemPurple();
-    case nodeDiverged: return systemOrange();
-    case nodeContainsMatches: return systemIndigo();
+    switch (static_cast<HierarchyNodeStatus>(status)) {
+    case HierarchyNodeStatus::identical: return systemGreen();
+    case HierarchyNodeStatus::thisSideNewer: return systemBlue();
+    case HierarchyNodeStatus::otherSideNewer: return systemPurple();
+    case HierarchyNodeStatus::diverged: return systemOrange();
+    case HierarchyNodeStatus::containsMatches: return systemIndigo();
     default: return secondaryLabelColor();
     }
 }
@@ -425,12 +406,12 @@ int categorySymbol(int category)
 
 int nodeStatusSymbol(int status)
 {
-    switch (status) {
-    case nodeIdentical: return 3;
-    case nodeThisSideNewer: return 4;
-    case nodeOtherSideNewer: return 5;
-    case nodeDiverged: return 6;
-    case nodeContainsMatches: return 1;
+    switch (static_cast<HierarchyNodeStatus>(status)) {
+    case HierarchyNodeStatus::identical: return 3;
+    case HierarchyNodeStatus::thisSideNewer: return 4;
+    case HierarchyNodeStatus::otherSideNewer: return 5;
+    case HierarchyNodeStatus::diverged: return 6;
+    case HierarchyNodeStatus::containsMatches: return 1;
     default: return 0;
     }
 }
@@ -539,12 +520,10 @@ QString pillStyleSheet(const QColor &tint, bool solid)
     const bool dark = isDark();
     const QColor fill = withAlphaF(tint, dark ? 0.22 : 0.12);
     const QColor border = withAlphaF(tint, dark ? 0.45 : 0.30);
-    return QStringLiteral("QLabel, QPushButton {  background-color: rgba(%1,%2,%3,%4);"
-                          "  color: %5;  border: 1px solid rgba(%1,%2,%3,%6);"
+    return QStringLiteral("QLabel, QPushButton {  background-color: %1;"
+                          "  color: %2;  border: 1px solid %3;"
                           "  border-radius: 10px;  padding: 3px 10px;  font-weight: 600;}")
-        .arg(QString::number(fill.red()), QString::number(fill.green()),
-             QString::number(fill.blue()), QString::number(fill.alpha()), tint.name(),
-             QString::number(border.alpha()));
+        .arg(rgbaText(fill), tint.name(), rgbaText(border));
 }
 
 QIcon symbolIcon(int glyph, const QColor &color, int size)
@@ -562,8 +541,7 @@ QIcon symbolIcon(int glyph, const QColor &color, int size)
         painter.setPen(QPen(QBrush(color), std::max(0.095 * s, 1.4), Qt::SolidLine, Qt::RoundCap,
                             Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
-        if (glyph >= 0 && glyph <= kLastGlyph)
-            drawGlyph(painter, glyph, color, s);
+        drawGlyph(painter, glyph, color, s);
     }
     return QIcon(pixmap);
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QtNumeric>
@@ -95,26 +96,54 @@ struct Location {
     QList<platform::FileIdentity> parentIdentities;
 };
 
-Location locate(const QString &path, bool bash)
-{
-    Location location;
-    location.path = comparablePath(path, bash);
-    // Only paths of this system name anything here.
-    if (!path.startsWith(QLatin1Char('/')))
-        return location;
-    location.identity = platform::fileIdentity(path);
-    if (!location.identity)
-        return location;
-    QString folder = platform::canonicalPath(path);
-    for (qsizetype cut = folder.lastIndexOf(QLatin1Char('/')); cut >= 0; cut = folder.lastIndexOf(QLatin1Char('/'))) {
-        folder = cut == 0 ? QStringLiteral("/") : folder.left(cut);
-        if (const auto identity = platform::fileIdentity(folder))
-            location.parentIdentities.append(*identity);
-        if (cut == 0)
-            break;
+/// Finds where the folders of one script lie. Matches share folders, and
+/// their folders share the folders above them: each path is looked up on
+/// disk once.
+class Locator {
+public:
+    explicit Locator(bool bash)
+        : m_bash(bash)
+    {
     }
-    return location;
-}
+
+    Location locate(const QString &path)
+    {
+        const auto known = m_locations.constFind(path);
+        if (known != m_locations.cend())
+            return *known;
+        Location location;
+        location.path = comparablePath(path, m_bash);
+        // Only paths of this system name anything here.
+        if (path.startsWith(QLatin1Char('/')))
+            location.identity = identity(path);
+        if (location.identity) {
+            QString folder = platform::canonicalPath(path);
+            for (qsizetype cut = folder.lastIndexOf(QLatin1Char('/')); cut >= 0;
+                 cut = folder.lastIndexOf(QLatin1Char('/'))) {
+                folder = cut == 0 ? QStringLiteral("/") : folder.left(cut);
+                if (const auto above = identity(folder))
+                    location.parentIdentities.append(*above);
+                if (cut == 0)
+                    break;
+            }
+        }
+        m_locations.insert(path, location);
+        return location;
+    }
+
+private:
+    std::optional<platform::FileIdentity> identity(const QString &path)
+    {
+        auto known = m_identities.constFind(path);
+        if (known == m_identities.cend())
+            known = m_identities.insert(path, platform::fileIdentity(path));
+        return *known;
+    }
+
+    bool m_bash;
+    QHash<QString, Location> m_locations;
+    QHash<QString, std::optional<platform::FileIdentity>> m_identities;
+};
 
 bool sameFolderOnDisk(const Location &a, const Location &b)
 {
@@ -427,14 +456,15 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
     const bool bash = format == ScriptFormat::bashRsync;
     ScriptParts parts;
     WrittenDeletions deletions;
+    Locator locator(bash);
     for (const FolderMatch &match : matches) {
         const PlannedAction action = plannedActions.value(match.id, PlannedAction::noAction);
         if (action == PlannedAction::noAction)
             continue;
         const FolderNode &a = match.folderA;
         const FolderNode &b = match.folderB;
-        const Location atA = locate(a.path, bash);
-        const Location atB = locate(b.path, bash);
+        const Location atA = locator.locate(a.path);
+        const Location atB = locator.locate(b.path);
         std::optional<QString> reason = skipReason(a, b, atA, atB, bash);
         switch (action) {
         case PlannedAction::keepADeleteB:

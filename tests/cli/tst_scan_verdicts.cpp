@@ -16,14 +16,6 @@ using namespace qv;
 
 namespace {
 
-QStringList numbered(const QString &prefix, int count, int size = 10)
-{
-    QStringList entries;
-    for (int i = 0; i < count; ++i)
-        entries << QStringLiteral("%1%2=%3").arg(prefix).arg(i, 4, 10, QLatin1Char('0')).arg(size);
-    return entries;
-}
-
 QJsonObject compareArguments(const QString &a, const QString &b, bool internal)
 {
     QJsonObject arguments{{QStringLiteral("path_a"), a}, {QStringLiteral("path_b"), b}};
@@ -101,31 +93,33 @@ void TestScanVerdicts::cutOffFoldersAreJudgedWhole_data()
     QTest::addColumn<QStringList>("matches");
 
     QTest::newRow("600 files against the same plus 300 in a subfolder")
-        << numbered("photos/p", 600) << (numbered("photos/p", 600) + numbered("photos/extra/x", 300))
+        << test::numberedFiles("photos/p", 600)
+        << (test::numberedFiles("photos/p", 600) + test::numberedFiles("photos/extra/x", 300))
         << QStringList{"sourceBIsSuperset A/photos B/photos 600/0/300/0 0.6667"};
-    QStringList changed = numbered("flat/f", 1000);
+    QStringList changed = test::numberedFiles("flat/f", 1000);
     changed[10] = "flat/f0010=20";
     changed[700] = "flat/f0700=20";
     QTest::newRow("flat folders of 1000 files, two sizes differ")
-        << numbered("flat/f", 1000) << changed << QStringList{"diverged A/flat B/flat 998/0/0/2 0.998"};
+        << test::numberedFiles("flat/f", 1000) << changed << QStringList{"diverged A/flat B/flat 998/0/0/2 0.998"};
     // Both samples follow one fixed rank of the names, so two copies share
     // their samples; samples drawn apart would share a quarter of the files
     // and this superset would fall below the threshold.
     QTest::newRow("flat folder of 1000 files and the same plus 10")
-        << numbered("flat/f", 1000) << (numbered("flat/f", 1000) + numbered("flat/g", 10))
+        << test::numberedFiles("flat/f", 1000)
+        << (test::numberedFiles("flat/f", 1000) + test::numberedFiles("flat/g", 10))
         << QStringList{"sourceBIsSuperset A/flat B/flat 1000/0/10/0 0.9901"};
-    QStringList later = numbered("data/one/f", 500) + numbered("data/two/g", 500);
+    QStringList later = test::numberedFiles("data/one/f", 500) + test::numberedFiles("data/two/g", 500);
     later.last() = "data/two/g0499=20";
     QTest::newRow("the difference lies past the first 500 files in name order")
-        << (numbered("data/one/f", 500) + numbered("data/two/g", 500)) << later
+        << (test::numberedFiles("data/one/f", 500) + test::numberedFiles("data/two/g", 500)) << later
         << QStringList{"exactDuplicate A/data/one B/data/one 500/0/0/0 1", "diverged A/data B/data 999/0/0/1 0.999"};
     // theme holds 500 shared files of its own and large subfolders of its
     // own on each side: alike on its first 500 files, not as a whole. It
     // must neither be reported nor cover its subfolder's real match.
-    const QStringList theme = numbered("theme/d", 500) + numbered("theme/sub/s", 30, 2000);
+    const QStringList theme = test::numberedFiles("theme/d", 500) + test::numberedFiles("theme/sub/s", 30, 2000);
     QTest::newRow("alike only on the first 500 files")
-        << (theme + numbered("theme/mine/m", 600))
-        << (theme + numbered("theme/yours/y", 600) + QStringList{"theme/sub/new=2000"})
+        << (theme + test::numberedFiles("theme/mine/m", 600))
+        << (theme + test::numberedFiles("theme/yours/y", 600) + QStringList{"theme/sub/new=2000"})
         << QStringList{"sourceBIsSuperset A/theme/sub B/theme/sub 30/0/1/0 0.9677"};
 }
 
@@ -259,8 +253,8 @@ void TestScanVerdicts::threeRunsGiveTheSameAnswer()
         for (const char *file : {"a", "b", "c", "d", "g"})
             entriesB << QStringLiteral("y%1q/t%1%2=1000").arg(i).arg(QLatin1String(file));
     }
-    entriesA << numbered("flat/f", 1200);
-    QStringList changed = numbered("flat/f", 1200);
+    entriesA << test::numberedFiles("flat/f", 1200);
+    QStringList changed = test::numberedFiles("flat/f", 1200);
     for (int i = 0; i < 1200; i += 97)
         changed[i] = QStringLiteral("flat/f%1=11").arg(i, 4, 10, QLatin1Char('0'));
     entriesB << changed;

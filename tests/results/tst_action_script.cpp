@@ -55,12 +55,12 @@ QString stableText(const QString &script)
 }
 
 QString script(ScriptFormat format, const QList<FolderMatch> &matches, const QList<PlannedAction> &actions,
-               AnalysisMode mode = AnalysisMode::dualVolume)
+               AnalysisMode mode = AnalysisMode::dualVolume, StagedTotals *totals = nullptr)
 {
     QHash<QUuid, PlannedAction> planned;
     for (int i = 0; i < matches.size(); ++i)
         planned.insert(matches.at(i).id, actions.at(i));
-    return stableText(buildActionScript(mode, matches, planned, format));
+    return stableText(buildActionScript(mode, matches, planned, format, totals));
 }
 
 // With at least one deletion written, each form counts the deletions it
@@ -562,14 +562,13 @@ QString expectedDeletions(bool bash, const QStringList &rows, const QStringList 
 QString deletionScript(int format, const QStringList &rows, StagedTotals *totals = nullptr)
 {
     QList<FolderMatch> matches;
-    QHash<QUuid, PlannedAction> planned;
+    QList<PlannedAction> actions;
     for (const QString &row : rows) {
         PlannedAction action;
         matches << deletionMatch(row, &action);
-        planned.insert(matches.last().id, action);
+        actions << action;
     }
-    return stableText(buildActionScript(AnalysisMode::dualVolume, matches, planned,
-                                        static_cast<ScriptFormat>(format), totals));
+    return script(static_cast<ScriptFormat>(format), matches, actions, AnalysisMode::dualVolume, totals);
 }
 
 const QString kHoldsKept = QStringLiteral("folder %1 is, or holds, a folder that an earlier deletion keeps");

@@ -127,7 +127,7 @@ void TestActionScriptRun::bashScriptTouchesOnlyStagedFolders()
     QVERIFY(temp.isValid());
     const QByteArray root = platform::encodeFileName(temp.path()) + "/tree";
     // QTemporaryDir cannot remove names that are not valid UTF-8.
-    const auto cleanup = qScopeGuard([&] { qv::test::runProcess(QStringLiteral("rm"), {QStringLiteral("-rf"), temp.path()}); });
+    const auto cleanup = qScopeGuard([&] { qv::test::removeDeepTree(temp.path()); });
     const QByteArray kept = "keep " + kQuoted;
     const QByteArray deleteInvalid = "dup " + kInvalid;
     const QByteArray deleteQuoted = "dup " + kQuoted;
@@ -201,7 +201,7 @@ void TestActionScriptRun::keptFolderGoneAtRunTime()
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QByteArray root = platform::encodeFileName(temp.path()) + "/tree";
-    const auto cleanup = qScopeGuard([&] { qv::test::runProcess(QStringLiteral("rm"), {QStringLiteral("-rf"), temp.path()}); });
+    const auto cleanup = qScopeGuard([&] { qv::test::removeDeepTree(temp.path()); });
     const QByteArray kept = "keep " + kInvalid;
     const QByteArray removed = "dup " + kQuoted;
     QVERIFY(makeDir(root));

@@ -9,25 +9,6 @@
 
 using namespace qv;
 
-namespace {
-
-constexpr QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                 | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                 | QFileDevice::ExeOther;
-
-// The permission bits as the file system holds them, without Qt's
-// user-dependent duplicates.
-QFileDevice::Permissions modeOf(const QString &path)
-{
-    const QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                         | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    return QFile::permissions(path) & all;
-}
-
-} // namespace
-
 class TestAtomicFile : public QObject {
     Q_OBJECT
 
@@ -54,9 +35,9 @@ void TestAtomicFile::permissionsGivenBeforeCommit()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
     QString error;
-    QVERIFY2(saveFileAtomically(path, "#!/bin/sh\n", kExecutable, &error), qPrintable(error));
+    QVERIFY2(saveFileAtomically(path, "#!/bin/sh\n", test::kExecutableMode, &error), qPrintable(error));
     QCOMPARE(test::readFile(path), QByteArray("#!/bin/sh\n"));
-    QCOMPARE(modeOf(path), kExecutable);
+    QCOMPARE(test::modeOf(path), test::kExecutableMode);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("run.sh")});
 }
 
@@ -66,7 +47,7 @@ void TestAtomicFile::failureWritesNothing()
     const QString blocker = dir.filePath(QStringLiteral("plain"));
     QVERIFY(test::writeFile(blocker, 4));
     QString error;
-    QVERIFY(!saveFileAtomically(blocker + QStringLiteral("/run.sh"), "x", kExecutable, &error));
+    QVERIFY(!saveFileAtomically(blocker + QStringLiteral("/run.sh"), "x", test::kExecutableMode, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
     QCOMPARE(test::readFile(blocker), QByteArray(4, 'x'));

@@ -75,6 +75,22 @@ bool makeTree(const QString &root, const QStringList &entries, char fill)
     return true;
 }
 
+QStringList numberedFiles(const QString &prefix, int count, int size)
+{
+    QStringList entries;
+    for (int i = 0; i < count; ++i)
+        entries << QStringLiteral("%1%2=%3").arg(prefix).arg(i, 4, 10, QLatin1Char('0')).arg(size);
+    return entries;
+}
+
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    const QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                         | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFile::permissions(path) & all;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

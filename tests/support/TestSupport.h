@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QString>
@@ -22,6 +23,10 @@ void pinLocale();
 /// Missing parent folders are made. Fails the current test on error.
 bool makeTree(const QString &root, const QStringList &entries, char fill = 'x');
 
+/// `count` lines for makeTree, files of `size` bytes numbered in name order:
+/// "<prefix>0000=<size>", "<prefix>0001=<size>", ...
+QStringList numberedFiles(const QString &prefix, int count, int size = 10);
+
 /// Writes `size` bytes of `fill` to `path`, making missing parent folders.
 bool writeFile(const QString &path, qint64 size, char fill = 'x');
 
@@ -29,6 +34,16 @@ bool writeFile(const QString &path, qint64 size, char fill = 'x');
 bool writeFileBytes(const QByteArray &path, qint64 size, char fill = 'x');
 
 QByteArray readFile(const QString &path);
+
+/// rwxr-xr-x, the mode of a script written to be run.
+constexpr QFileDevice::Permissions kExecutableMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                     | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                     | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                     | QFileDevice::ExeOther;
+
+/// The permission bits of `path` as the file system holds them, without
+/// Qt's user-dependent duplicates.
+QFileDevice::Permissions modeOf(const QString &path);
 
 /// The bytes of the file at a raw byte path, or "<unreadable>".
 QByteArray readFileBytes(const QByteArray &path);

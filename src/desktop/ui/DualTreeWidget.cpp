@@ -50,11 +50,8 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QFrame(this);
-    bar->setProperty("higBar", true);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(14, 6, 14, 6);
-    barLayout->setSpacing(10);
+    QHBoxLayout *barLayout = hig::makeBar(this, {14, 6, 14, 6}, 10);
+    QWidget *bar = barLayout->parentWidget();
     m_showUniqueCheckBox = new QCheckBox(QStringLiteral("Show Unique Folders"), bar);
     m_showUniqueCheckBox->setObjectName(QStringLiteral("showUnique"));
     m_showUniqueCheckBox->setChecked(m_controller->showUniqueFolders());

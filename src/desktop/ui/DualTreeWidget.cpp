@@ -29,17 +29,6 @@ QString captionName(const QString &path)
     return name.isEmpty() ? path : name;
 }
 
-void setupTreeView(QTreeView *view)
-{
-    view->setAlternatingRowColors(true);
-    view->setUniformRowHeights(true);
-    view->setAnimated(true);
-    view->setExpandsOnDoubleClick(true);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    setupFolderTreeColumns(view);
-}
-
 } // namespace
 
 DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
@@ -130,7 +119,7 @@ QWidget *DualTreeWidget::makeTreePane(ElidedLabel *&header, QTreeView *&view, Fo
     view->setObjectName(objectPrefix);
     view->setAccessibleName(caption.trimmed());
     view->setModel(model);
-    setupTreeView(view);
+    setupFolderTreeView(view);
     layout->addWidget(view, 1);
     return pane;
 }

@@ -51,10 +51,7 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     m_view->setObjectName(QStringLiteral("tree"));
     m_view->setAccessibleName(QStringLiteral("Folders"));
     m_view->setModel(m_model);
-    m_view->setAlternatingRowColors(true);
-    m_view->setUniformRowHeights(true);
-    m_view->setAnimated(true);
-    setupFolderTreeColumns(m_view);
+    setupFolderTreeView(m_view);
     layout->addWidget(m_view, 1);
 
     // On toggled, not clicked: assistive tools check a segment without clicking it.

@@ -4,6 +4,7 @@
 #include "desktop/Theme.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
+#include "results/ResultVocabulary.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,8 +16,6 @@
 namespace qv::ui {
 
 namespace {
-
-constexpr int kSingleVolume = 1;
 
 QString secondaryStyle()
 {
@@ -125,8 +124,9 @@ void ScanningOverlay::refresh()
     QString counters;
     switch (AnalysisPhase(m_controller->phase())) {
     case AnalysisPhase::ScanningA:
-        title = m_controller->mode() == kSingleVolume ? QStringLiteral("Scanning Volume...")
-                                                      : QStringLiteral("Scanning Source A...");
+        title = m_controller->mode() == int(AnalysisMode::singleVolume)
+                    ? QStringLiteral("Scanning Volume...")
+                    : QStringLiteral("Scanning Source A...");
         pill = QStringLiteral("Bulk Metadata I/O");
         path = messageOr(a, status);
         counters = countersOf(a);

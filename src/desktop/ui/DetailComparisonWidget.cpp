@@ -309,19 +309,19 @@ QWidget *DetailComparisonWidget::makeFolderPage()
     cardLayout->addWidget(m_folderSize);
 
     auto *buttons = new QHBoxLayout;
-    m_folderReveal = iconButton(card, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()), kRevealGlyph,
-                                hig::labelColor(), 13, QStringLiteral("folderReveal"));
-    m_folderCopy = iconButton(card, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
-                              QStringLiteral("folderCopy"));
-    buttons->addWidget(m_folderReveal);
-    buttons->addWidget(m_folderCopy);
+    QPushButton *reveal = iconButton(card, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()),
+                                     kRevealGlyph, hig::labelColor(), 13, QStringLiteral("folderReveal"));
+    QPushButton *copy = iconButton(card, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
+                                   QStringLiteral("folderCopy"));
+    buttons->addWidget(reveal);
+    buttons->addWidget(copy);
     buttons->addStretch();
     cardLayout->addLayout(buttons);
-    connect(m_folderReveal, &QPushButton::clicked, this, [this] {
+    connect(reveal, &QPushButton::clicked, this, [this] {
         if (!m_shownFolderPath.isEmpty())
             platform::revealInFileManager(m_shownFolderPath);
     });
-    connect(m_folderCopy, &QPushButton::clicked, this, [this] {
+    connect(copy, &QPushButton::clicked, this, [this] {
         if (!m_shownFolderPath.isEmpty())
             QGuiApplication::clipboard()->setText(m_shownFolderPath);
     });

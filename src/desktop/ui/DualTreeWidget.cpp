@@ -81,8 +81,8 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     detailPane->setFrameShape(QFrame::NoFrame);
     detailPane->setWidgetResizable(true);
     detailPane->setMinimumHeight(210);
-    m_detailView = new DetailComparisonWidget(m_controller, detailPane);
-    detailPane->setWidget(m_detailView);
+    auto *detailView = new DetailComparisonWidget(m_controller, detailPane);
+    detailPane->setWidget(detailView);
     vertical->addWidget(detailPane);
     vertical->setSizes({420, 260});
     layout->addWidget(vertical, 1);

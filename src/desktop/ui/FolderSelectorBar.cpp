@@ -53,10 +53,10 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
     modeRow->setSpacing(8);
     m_compareSegment = makeSegment(QStringLiteral("Compare Two Volumes"), 7, this);
     m_singleSegment = makeSegment(QStringLiteral("Analyze Single Volume"), 2, this);
-    m_modeGroup = new QButtonGroup(this);
-    m_modeGroup->setExclusive(true);
-    m_modeGroup->addButton(m_compareSegment);
-    m_modeGroup->addButton(m_singleSegment);
+    auto *modeGroup = new QButtonGroup(this);
+    modeGroup->setExclusive(true);
+    modeGroup->addButton(m_compareSegment);
+    modeGroup->addButton(m_singleSegment);
     modeRow->addWidget(m_compareSegment);
     modeRow->addWidget(m_singleSegment);
     modeRow->addSpacing(12);

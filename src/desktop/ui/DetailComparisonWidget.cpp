@@ -75,8 +75,7 @@ PathText *pathText(QWidget *parent, const QString &objectName)
     path->setObjectName(objectName);
     path->setFont(hig::smallFont());
     // Transparent on the card, in the secondary label colour.
-    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }")
-                            .arg(colorStyle(hig::secondaryLabelColor(), QColor::HexArgb)));
+    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }").arg(secondaryStyle()));
     return path;
 }
 

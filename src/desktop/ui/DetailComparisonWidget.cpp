@@ -355,7 +355,7 @@ void DetailComparisonWidget::showPair(const FolderMatch &match)
     m_scopePill->setText(scopeText(match.scope));
     m_scopePill->setStyleSheet(hig::pillStyleSheet(hig::scopeColor(int(match.scope)), false));
     const long percent = std::lround(match.similarityScore * 100.0);
-    m_similarity->setText(QStringLiteral("%1 match").arg(QStringLiteral("%1%").arg(percent)));
+    m_similarity->setText(QStringLiteral("%1% match").arg(percent));
 
     const std::pair<const FolderCard *, const FolderNode *> cards[] = {{&m_cardA, &match.folderA},
                                                                        {&m_cardB, &match.folderB}};

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -544,6 +546,16 @@ QIcon symbolIcon(int glyph, const QColor &color, int size)
         drawGlyph(painter, glyph, color, s);
     }
     return QIcon(pixmap);
+}
+
+QHBoxLayout *makeBar(QWidget *parent, const QMargins &margins, int spacing)
+{
+    auto *bar = new QFrame(parent);
+    bar->setProperty("higBar", true);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 } // namespace qv::ui::hig

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QApplication;
+class QHBoxLayout;
+class QMargins;
 class QPushButton;
 class QWidget;
 
@@ -76,5 +78,9 @@ QString pillStyleSheet(const QColor &tint, bool solid);
 /// pixel ratio of 2. Other glyph numbers give a transparent icon. Before a
 /// GUI application exists no pixmap can be made, and the icon is null.
 QIcon symbolIcon(int glyph, const QColor &color, int size);
+
+/// A tool strip (higBar) in `parent` with a horizontal layout of these
+/// margins and spacing. Returns the layout; its parentWidget() is the strip.
+QHBoxLayout *makeBar(QWidget *parent, const QMargins &margins, int spacing);
 
 } // namespace qv::ui::hig

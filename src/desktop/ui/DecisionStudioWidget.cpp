@@ -78,11 +78,8 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     layout->setSpacing(0);
 
     // Action bar.
-    auto *bar = new QFrame(this);
-    bar->setProperty("higBar", true);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(14, 8, 14, 8);
-    barLayout->setSpacing(10);
+    QHBoxLayout *barLayout = hig::makeBar(this, {14, 8, 14, 8}, 10);
+    QWidget *bar = barLayout->parentWidget();
     auto *balance = new QLabel(bar);
     balance->setPixmap(hig::symbolIcon(21, hig::accent(), 18).pixmap(18, 18));
     balance->setFixedSize(18, 18);

@@ -75,8 +75,7 @@ PathText *pathText(QWidget *parent, const QString &objectName)
     path->setObjectName(objectName);
     path->setFont(hig::smallFont());
     // Transparent on the card, in the secondary label colour.
-    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }")
-                            .arg(colorStyle(hig::secondaryLabelColor(), QColor::HexArgb)));
+    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }").arg(secondaryStyle()));
     return path;
 }
 
@@ -309,19 +308,19 @@ QWidget *DetailComparisonWidget::makeFolderPage()
     cardLayout->addWidget(m_folderSize);
 
     auto *buttons = new QHBoxLayout;
-    m_folderReveal = iconButton(card, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()), kRevealGlyph,
-                                hig::labelColor(), 13, QStringLiteral("folderReveal"));
-    m_folderCopy = iconButton(card, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
-                              QStringLiteral("folderCopy"));
-    buttons->addWidget(m_folderReveal);
-    buttons->addWidget(m_folderCopy);
+    QPushButton *reveal = iconButton(card, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()),
+                                     kRevealGlyph, hig::labelColor(), 13, QStringLiteral("folderReveal"));
+    QPushButton *copy = iconButton(card, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
+                                   QStringLiteral("folderCopy"));
+    buttons->addWidget(reveal);
+    buttons->addWidget(copy);
     buttons->addStretch();
     cardLayout->addLayout(buttons);
-    connect(m_folderReveal, &QPushButton::clicked, this, [this] {
+    connect(reveal, &QPushButton::clicked, this, [this] {
         if (!m_shownFolderPath.isEmpty())
             platform::revealInFileManager(m_shownFolderPath);
     });
-    connect(m_folderCopy, &QPushButton::clicked, this, [this] {
+    connect(copy, &QPushButton::clicked, this, [this] {
         if (!m_shownFolderPath.isEmpty())
             QGuiApplication::clipboard()->setText(m_shownFolderPath);
     });
@@ -356,7 +355,7 @@ void DetailComparisonWidget::showPair(const FolderMatch &match)
     m_scopePill->setText(scopeText(match.scope));
     m_scopePill->setStyleSheet(hig::pillStyleSheet(hig::scopeColor(int(match.scope)), false));
     const long percent = std::lround(match.similarityScore * 100.0);
-    m_similarity->setText(QStringLiteral("%1 match").arg(QStringLiteral("%1%").arg(percent)));
+    m_similarity->setText(QStringLiteral("%1% match").arg(percent));
 
     const std::pair<const FolderCard *, const FolderNode *> cards[] = {{&m_cardA, &match.folderA},
                                                                        {&m_cardB, &match.folderB}};

@@ -85,8 +85,6 @@ private:
     QLabel *m_folderStatusPill = nullptr;
     PathText *m_folderPath = nullptr;
     QLabel *m_folderSize = nullptr;
-    QPushButton *m_folderReveal = nullptr;
-    QPushButton *m_folderCopy = nullptr;
     QString m_shownFolderPath;
 };
 

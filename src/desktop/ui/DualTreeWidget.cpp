@@ -29,17 +29,6 @@ QString captionName(const QString &path)
     return name.isEmpty() ? path : name;
 }
 
-void setupTreeView(QTreeView *view)
-{
-    view->setAlternatingRowColors(true);
-    view->setUniformRowHeights(true);
-    view->setAnimated(true);
-    view->setExpandsOnDoubleClick(true);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    setupFolderTreeColumns(view);
-}
-
 } // namespace
 
 DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
@@ -50,11 +39,8 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QFrame(this);
-    bar->setProperty("higBar", true);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(14, 6, 14, 6);
-    barLayout->setSpacing(10);
+    QHBoxLayout *barLayout = hig::makeBar(this, {14, 6, 14, 6}, 10);
+    QWidget *bar = barLayout->parentWidget();
     m_showUniqueCheckBox = new QCheckBox(QStringLiteral("Show Unique Folders"), bar);
     m_showUniqueCheckBox->setObjectName(QStringLiteral("showUnique"));
     m_showUniqueCheckBox->setChecked(m_controller->showUniqueFolders());
@@ -95,8 +81,8 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     detailPane->setFrameShape(QFrame::NoFrame);
     detailPane->setWidgetResizable(true);
     detailPane->setMinimumHeight(210);
-    m_detailView = new DetailComparisonWidget(m_controller, detailPane);
-    detailPane->setWidget(m_detailView);
+    auto *detailView = new DetailComparisonWidget(m_controller, detailPane);
+    detailPane->setWidget(detailView);
     vertical->addWidget(detailPane);
     vertical->setSizes({420, 260});
     layout->addWidget(vertical, 1);
@@ -133,7 +119,7 @@ QWidget *DualTreeWidget::makeTreePane(ElidedLabel *&header, QTreeView *&view, Fo
     view->setObjectName(objectPrefix);
     view->setAccessibleName(caption.trimmed());
     view->setModel(model);
-    setupTreeView(view);
+    setupFolderTreeView(view);
     layout->addWidget(view, 1);
     return pane;
 }

@@ -13,7 +13,6 @@ class AnalyzerController;
 
 namespace qv::ui {
 
-class DetailComparisonWidget;
 class ElidedLabel;
 class FolderTreeModel;
 
@@ -53,7 +52,6 @@ private:
     ElidedLabel *m_headerA = nullptr;
     ElidedLabel *m_headerB = nullptr;
     QCheckBox *m_showUniqueCheckBox = nullptr;
-    DetailComparisonWidget *m_detailView = nullptr;
     /// Set while this widget moves a current index itself, so that the
     /// tree it moves does not answer with a selection of its own.
     bool m_syncingSelection = false;

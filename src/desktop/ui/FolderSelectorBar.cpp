@@ -4,6 +4,7 @@
 #include "desktop/Theme.h"
 #include "desktop/ui/FolderDropCard.h"
 #include "engine/platform/Platform.h"
+#include "results/ResultVocabulary.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 namespace qv::ui {
 
 namespace {
-
-constexpr int kSingleVolume = 1;
 
 QPushButton *makeSegment(const QString &text, int glyph, QWidget *parent)
 {
@@ -54,10 +53,10 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
     modeRow->setSpacing(8);
     m_compareSegment = makeSegment(QStringLiteral("Compare Two Volumes"), 7, this);
     m_singleSegment = makeSegment(QStringLiteral("Analyze Single Volume"), 2, this);
-    m_modeGroup = new QButtonGroup(this);
-    m_modeGroup->setExclusive(true);
-    m_modeGroup->addButton(m_compareSegment);
-    m_modeGroup->addButton(m_singleSegment);
+    auto *modeGroup = new QButtonGroup(this);
+    modeGroup->setExclusive(true);
+    modeGroup->addButton(m_compareSegment);
+    modeGroup->addButton(m_singleSegment);
     modeRow->addWidget(m_compareSegment);
     modeRow->addWidget(m_singleSegment);
     modeRow->addSpacing(12);
@@ -97,11 +96,11 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
     // On toggled, not clicked: assistive tools check a segment without clicking it.
     connect(m_compareSegment, &QPushButton::toggled, this, [this](bool checked) {
         if (checked)
-            m_controller->setMode(0);
+            m_controller->setMode(int(AnalysisMode::dualVolume));
     });
     connect(m_singleSegment, &QPushButton::toggled, this, [this](bool checked) {
         if (checked)
-            m_controller->setMode(kSingleVolume);
+            m_controller->setMode(int(AnalysisMode::singleVolume));
     });
     connect(m_intraCheck, &QCheckBox::toggled, m_controller,
             &AnalyzerController::setIncludeIntraVolumeDuplicates);
@@ -119,7 +118,7 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
 
 void FolderSelectorBar::syncFromController()
 {
-    const bool single = m_controller->mode() == kSingleVolume;
+    const bool single = m_controller->mode() == int(AnalysisMode::singleVolume);
     const bool busy = m_controller->isBusy();
 
     m_compareSegment->setChecked(!single);
@@ -157,7 +156,7 @@ QString FolderSelectorBar::chooseFolder(const QString &caption, const QString &s
 
 void FolderSelectorBar::browseA()
 {
-    const bool single = m_controller->mode() == kSingleVolume;
+    const bool single = m_controller->mode() == int(AnalysisMode::singleVolume);
     const QString path = chooseFolder(single ? QStringLiteral("Select Volume or Backup Folder")
                                              : QStringLiteral("Select Source A (Reference Folder or Volume)"),
                                       m_controller->folderAPath());

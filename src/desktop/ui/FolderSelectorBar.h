@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QButtonGroup;
 class QCheckBox;
 class QPushButton;
 
@@ -43,7 +42,6 @@ private:
     AnalyzerController *m_controller = nullptr;
     QPushButton *m_compareSegment = nullptr;
     QPushButton *m_singleSegment = nullptr;
-    QButtonGroup *m_modeGroup = nullptr;
     QCheckBox *m_intraCheck = nullptr;
     FolderDropCard *m_cardA = nullptr;
     QPushButton *m_swapButton = nullptr;

@@ -79,19 +79,6 @@ void FolderTreeModel::setRoot(std::shared_ptr<HierarchyTreeNode> newRoot)
 // side by side.
 void FolderTreeModel::buildItems()
 {
-    qsizetype count = 0;
-    std::vector<const HierarchyTreeNode *> pending{root.get()};
-    while (!pending.empty()) {
-        const HierarchyTreeNode *n = pending.back();
-        pending.pop_back();
-        ++count;
-        for (const auto &child : n->children) {
-            if (child)
-                pending.push_back(child.get());
-        }
-    }
-    items.reserve(size_t(count));
-
     items.push_back({root.get(), -1, 0, 0, 0, 0});
     std::vector<int> stack{0};
     while (!stack.empty()) {

@@ -4,6 +4,7 @@
 #include "desktop/Theme.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
+#include "results/ResultVocabulary.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,8 +16,6 @@
 namespace qv::ui {
 
 namespace {
-
-constexpr int kSingleVolume = 1;
 
 QString secondaryStyle()
 {
@@ -80,11 +79,11 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
     header->addWidget(m_phasePill, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    m_progressBar = new QProgressBar(card);
-    m_progressBar->setRange(0, 0);
-    m_progressBar->setTextVisible(false);
-    m_progressBar->setFixedHeight(6);
-    layout->addWidget(m_progressBar);
+    auto *progressBar = new QProgressBar(card);
+    progressBar->setRange(0, 0);
+    progressBar->setTextVisible(false);
+    progressBar->setFixedHeight(6);
+    layout->addWidget(progressBar);
 
     // The path line shows folder names from the disk and error texts: plain
     // text, one line, elided in the middle when long.
@@ -102,13 +101,13 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), card);
-    m_cancelButton->setIcon(hig::symbolIcon(9, hig::systemRed(), 14));
-    m_cancelButton->setIconSize(QSize(14, 14));
-    buttons->addWidget(m_cancelButton);
+    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), card);
+    cancelButton->setIcon(hig::symbolIcon(9, hig::systemRed(), 14));
+    cancelButton->setIconSize(QSize(14, 14));
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
-    connect(m_cancelButton, &QPushButton::clicked, m_controller, &AnalyzerController::cancelAnalysis);
+    connect(cancelButton, &QPushButton::clicked, m_controller, &AnalyzerController::cancelAnalysis);
     connect(m_controller, &AnalyzerController::phaseChanged, this, &ScanningOverlay::refresh);
     connect(m_controller, &AnalyzerController::progressUpdated, this, &ScanningOverlay::refresh);
 }
@@ -125,8 +124,9 @@ void ScanningOverlay::refresh()
     QString counters;
     switch (AnalysisPhase(m_controller->phase())) {
     case AnalysisPhase::ScanningA:
-        title = m_controller->mode() == kSingleVolume ? QStringLiteral("Scanning Volume...")
-                                                      : QStringLiteral("Scanning Source A...");
+        title = m_controller->mode() == int(AnalysisMode::singleVolume)
+                    ? QStringLiteral("Scanning Volume...")
+                    : QStringLiteral("Scanning Source A...");
         pill = QStringLiteral("Bulk Metadata I/O");
         path = messageOr(a, status);
         counters = countersOf(a);

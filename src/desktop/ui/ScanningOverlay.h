@@ -3,8 +3,6 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace qv {
 class AnalyzerController;
@@ -34,8 +32,6 @@ private:
     QLabel *m_phasePill = nullptr;
     ElidedLabel *m_pathLabel = nullptr;
     QLabel *m_countersLabel = nullptr;
-    QProgressBar *m_progressBar = nullptr;
-    QPushButton *m_cancelButton = nullptr;
 };
 
 } // namespace qv::ui

@@ -24,11 +24,8 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QFrame(this);
-    bar->setProperty("higBar", true);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(12, 6, 12, 6);
-    barLayout->setSpacing(8);
+    QHBoxLayout *barLayout = hig::makeBar(this, {12, 6, 12, 6}, 8);
+    QWidget *bar = barLayout->parentWidget();
     auto *segments = new QButtonGroup(this);
     segments->setExclusive(true);
     m_sourceAButton = hig::makeSegmentButton(QStringLiteral("Source A"), bar);
@@ -54,10 +51,7 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
     m_view->setObjectName(QStringLiteral("tree"));
     m_view->setAccessibleName(QStringLiteral("Folders"));
     m_view->setModel(m_model);
-    m_view->setAlternatingRowColors(true);
-    m_view->setUniformRowHeights(true);
-    m_view->setAnimated(true);
-    setupFolderTreeColumns(m_view);
+    setupFolderTreeView(m_view);
     layout->addWidget(m_view, 1);
 
     // On toggled, not clicked: assistive tools check a segment without clicking it.

@@ -71,8 +71,14 @@ private:
 
 } // namespace
 
-void setupFolderTreeColumns(QTreeView *view)
+void setupFolderTreeView(QTreeView *view)
 {
+    view->setAlternatingRowColors(true);
+    view->setUniformRowHeights(true);
+    view->setAnimated(true);
+    view->setExpandsOnDoubleClick(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
     QHeaderView *header = view->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);

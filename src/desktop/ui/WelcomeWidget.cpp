@@ -145,9 +145,8 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     platformRow->addStretch();
     layout->addLayout(platformRow);
 
-    auto *hint = textLabel(QStringLiteral("Select or drag folders above and click ") + QStringLiteral("\"Run Analyzer\"")
-                               + QStringLiteral(" (%1), or open a saved .quorvelscan session.")
-                                     .arg(QStringLiteral("Ctrl+R")),
+    auto *hint = textLabel(QStringLiteral("Select or drag folders above and click \"Run Analyzer\" (Ctrl+R), "
+                                          "or open a saved .quorvelscan session."),
                            hig::smallFont(), this);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAlignment(Qt::AlignCenter);

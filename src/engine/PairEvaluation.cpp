@@ -220,16 +220,18 @@ void listSharedFiles(FolderMatch &match, const Tally &tally)
     match.modifiedFiles = firstByPath(changed, kListedSample);
 }
 
-void listOneSidedFiles(FolderMatch &match, const QHash<QString, FileItem> &filesA,
+// The tally counted the files of each side that the other lacks: the search
+// for them ends once all are found.
+void listOneSidedFiles(FolderMatch &match, const Tally &tally, const QHash<QString, FileItem> &filesA,
                        const QHash<QString, FileItem> &filesB)
 {
     std::vector<const FileItem *> onlyA;
-    for (auto it = filesA.cbegin(); it != filesA.cend(); ++it) {
+    for (auto it = filesA.cbegin(); it != filesA.cend() && qsizetype(onlyA.size()) < tally.onlyInA; ++it) {
         if (!filesB.contains(it.key()))
             onlyA.push_back(&*it);
     }
     std::vector<const FileItem *> onlyB;
-    for (auto it = filesB.cbegin(); it != filesB.cend(); ++it) {
+    for (auto it = filesB.cbegin(); it != filesB.cend() && qsizetype(onlyB.size()) < tally.onlyInB; ++it) {
         if (!filesA.contains(it.key())) {
             onlyB.push_back(&*it);
             match.onlyInBByteSize = addBytes(match.onlyInBByteSize, it->size);
@@ -265,7 +267,7 @@ FolderMatch matchFromTally(const FolderNode &a, const FolderNode &b, MatchScope 
     match.onlyInAByteSize = tally.onlyInABytes;
     match.onlyInBFilesCount = tally.onlyInB;
     listSharedFiles(match, tally);
-    listOneSidedFiles(match, usedA.files, usedB.files);
+    listOneSidedFiles(match, tally, usedA.files, usedB.files);
     match.category = categoryOf(tally, usedA.complete && usedB.complete);
     match.similarityScore = tally.score();
     return match;

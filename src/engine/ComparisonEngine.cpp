@@ -39,9 +39,12 @@ ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
 
     // Overlapping sources meet one pair of directories in more than one
     // stage; it is reported (and counted) once: across the volumes if
-    // there, else inside A.
-    keepFirstOfEachDirectoryPair({&cross.matches, &internalA.matches, &internalB.matches},
-                                 identitiesA.known() || identitiesB.known());
+    // there, else inside A. Identities tell more than paths only where some
+    // directory is reached by two paths; elsewhere the matches' folders are
+    // not looked at on disk again.
+    const bool byIdentity = identitiesA.hasAliases() || identitiesB.hasAliases()
+                            || identitiesA.sharesDirectoriesWith(identitiesB);
+    keepFirstOfEachDirectoryPair({&cross.matches, &internalA.matches, &internalB.matches}, byIdentity);
 
     ComparisonResult merged;
     merged.summary = cross.summary;

@@ -21,9 +21,6 @@ public:
     FolderIdentities() = default;
     explicit FolderIdentities(const QList<FolderNode> &folders);
 
-    /// False when no folder of the list could be looked at.
-    bool known() const { return !m_identities.empty(); }
-
     /// `folder` must belong to the list this was built from.
     std::optional<platform::FileIdentity> of(const FolderNode *folder) const;
 

@@ -83,11 +83,12 @@ void LoadedFilesMemo::forget(const FolderNode *folder)
     drop(folder);
 }
 
-// Recorded direct files come as a shared copy anyway; only disk walks are
-// worth keeping.
+// Recorded direct files taken whole come as a shared copy anyway; disk walks
+// and samples drawn from recorded files (every key ranked again) are worth
+// keeping.
 void LoadedFilesMemo::keepIfUsedAgain(Cache &cache, const FolderNode *folder, const LoadedFiles &loaded)
 {
-    if (folder->subfolderCount != 0 && m_remainingUses.value(folder) > 1
+    if ((folder->subfolderCount != 0 || loaded.cutShort) && m_remainingUses.value(folder) > 1
         && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
         m_cachedFiles += loaded.files.size();
         cache.insert(folder, loaded);

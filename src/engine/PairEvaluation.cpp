@@ -8,6 +8,7 @@
 #include "engine/platform/Platform.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -66,21 +67,6 @@ QString joinPath(const QString &folder, const QString &relative)
                                              : folder + QLatin1Char('/') + relative;
 }
 
-// The first `count` of `items` in path order, sorted: the capped lists show
-// the same files every run, whatever order the sets were filled in.
-template<typename T>
-QList<T> firstByPath(std::vector<const T *> &items, qsizetype count)
-{
-    const auto byPath = [](const T *x, const T *y) { return x->relativePath < y->relativePath; };
-    const qsizetype kept = std::min<qsizetype>(count, qsizetype(items.size()));
-    std::partial_sort(items.begin(), items.begin() + kept, items.end(), byPath);
-    QList<T> list;
-    list.reserve(kept);
-    for (qsizetype i = 0; i < kept; ++i)
-        list.append(*items[size_t(i)]);
-    return list;
-}
-
 // The file-by-file comparison of two loaded sets.
 struct Tally {
     struct Shared {
@@ -100,6 +86,44 @@ struct Tally {
 
     double score() const { return compared > 0 ? double(common) / compared : 0.0; }
 };
+
+// What the capped lists sort by and hold, for each kind of item.
+const QString &pathOf(const FileItem &item)
+{
+    return item.relativePath;
+}
+
+const QString &pathOf(const Tally::Shared &shared)
+{
+    return *shared.path;
+}
+
+const FileItem &entryOf(const FileItem &item)
+{
+    return item;
+}
+
+FileComparison entryOf(const Tally::Shared &shared)
+{
+    return FileComparison{*shared.path, *shared.a, *shared.b,
+                          shared.identical ? FileStatus::identical : FileStatus::modified};
+}
+
+// The first `count` of `items` in path order, sorted: the capped lists show
+// the same files every run, whatever order the sets were filled in. Only the
+// entries kept are made.
+template<typename T>
+auto firstByPath(std::vector<const T *> &items, qsizetype count)
+{
+    const auto byPath = [](const T *x, const T *y) { return pathOf(*x) < pathOf(*y); };
+    const qsizetype kept = std::min<qsizetype>(count, qsizetype(items.size()));
+    std::partial_sort(items.begin(), items.begin() + kept, items.end(), byPath);
+    QList<std::decay_t<decltype(entryOf(*items.front()))>> list;
+    list.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        list.append(entryOf(*items[size_t(i)]));
+    return list;
+}
 
 // Counts from A's side first: most pairs fall below the threshold and need
 // neither the union of paths, nor sample copies, nor a match.
@@ -185,32 +209,29 @@ private:
     const std::atomic<bool> *m_cancel;
 };
 
-// Builds every shared entry once, then keeps the first of each kind by path.
+// The first of each kind by path.
 void listSharedFiles(FolderMatch &match, const Tally &tally)
 {
-    std::vector<FileComparison> entries;
-    entries.reserve(tally.shared.size());
+    std::vector<const Tally::Shared *> same;
+    std::vector<const Tally::Shared *> changed;
     for (const Tally::Shared &s : tally.shared)
-        entries.push_back(FileComparison{*s.path, *s.a, *s.b,
-                                         s.identical ? FileStatus::identical : FileStatus::modified});
-    std::vector<const FileComparison *> same;
-    std::vector<const FileComparison *> changed;
-    for (const FileComparison &entry : entries)
-        (entry.status == FileStatus::identical ? same : changed).push_back(&entry);
+        (s.identical ? same : changed).push_back(&s);
     match.identicalFiles = firstByPath(same, kListedSample);
     match.modifiedFiles = firstByPath(changed, kListedSample);
 }
 
-void listOneSidedFiles(FolderMatch &match, const QHash<QString, FileItem> &filesA,
+// The tally counted the files of each side that the other lacks: the search
+// for them ends once all are found.
+void listOneSidedFiles(FolderMatch &match, const Tally &tally, const QHash<QString, FileItem> &filesA,
                        const QHash<QString, FileItem> &filesB)
 {
     std::vector<const FileItem *> onlyA;
-    for (auto it = filesA.cbegin(); it != filesA.cend(); ++it) {
+    for (auto it = filesA.cbegin(); it != filesA.cend() && qsizetype(onlyA.size()) < tally.onlyInA; ++it) {
         if (!filesB.contains(it.key()))
             onlyA.push_back(&*it);
     }
     std::vector<const FileItem *> onlyB;
-    for (auto it = filesB.cbegin(); it != filesB.cend(); ++it) {
+    for (auto it = filesB.cbegin(); it != filesB.cend() && qsizetype(onlyB.size()) < tally.onlyInB; ++it) {
         if (!filesA.contains(it.key())) {
             onlyB.push_back(&*it);
             match.onlyInBByteSize = addBytes(match.onlyInBByteSize, it->size);
@@ -246,7 +267,7 @@ FolderMatch matchFromTally(const FolderNode &a, const FolderNode &b, MatchScope 
     match.onlyInAByteSize = tally.onlyInABytes;
     match.onlyInBFilesCount = tally.onlyInB;
     listSharedFiles(match, tally);
-    listOneSidedFiles(match, usedA.files, usedB.files);
+    listOneSidedFiles(match, tally, usedA.files, usedB.files);
     match.category = categoryOf(tally, usedA.complete && usedB.complete);
     match.similarityScore = tally.score();
     return match;

@@ -51,14 +51,6 @@ QStringList pathsOf(const QList<FileItem> &list)
     return paths;
 }
 
-QStringList numberedFiles(const QString &prefix, int count, int size)
-{
-    QStringList entries;
-    for (int i = 0; i < count; ++i)
-        entries << QStringLiteral("%1%2=%3").arg(prefix).arg(i, 4, 10, QLatin1Char('0')).arg(size);
-    return entries;
-}
-
 AnalyzerSettings withThreshold(double threshold)
 {
     AnalyzerSettings settings;
@@ -67,6 +59,8 @@ AnalyzerSettings withThreshold(double threshold)
 }
 
 } // namespace
+
+using qv::test::numberedFiles;
 
 class TestPairEvaluation : public QObject {
     Q_OBJECT

@@ -20,20 +20,8 @@ using namespace qv::ui;
 
 namespace {
 
-constexpr QFileDevice::Permissions kModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                               | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                               | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                               | QFileDevice::ExeOther;
-constexpr QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                 | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                 | QFileDevice::ExeOther;
-
-QFileDevice::Permissions modeOf(const QString &path)
-{
-    return QFile::permissions(path) & kModeBits;
-}
+using qv::test::modeOf;
+constexpr QFileDevice::Permissions kExecutable = qv::test::kExecutableMode;
 
 QPushButton *button(QWidget *dialog, const QString &text)
 {

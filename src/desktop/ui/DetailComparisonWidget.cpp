@@ -2,6 +2,7 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FileTables.h"
 #include "desktop/ui/FolderTreeModel.h"
@@ -64,18 +65,13 @@ QString colorStyle(const QColor &color, QColor::NameFormat format, const char *e
     return QStringLiteral("color: %1;%2").arg(color.name(format), QLatin1String(extra));
 }
 
-QString secondaryStyle()
-{
-    return colorStyle(hig::secondaryLabelColor(), QColor::HexArgb);
-}
-
 PathText *pathText(QWidget *parent, const QString &objectName)
 {
     auto *path = new PathText(parent);
     path->setObjectName(objectName);
     path->setFont(hig::smallFont());
     // Transparent on the card, in the secondary label colour.
-    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }").arg(secondaryStyle()));
+    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }").arg(secondaryColorSheet()));
     return path;
 }
 
@@ -139,7 +135,7 @@ QWidget *DetailComparisonWidget::makePlaceholderPage()
     auto *text = new QLabel(QStringLiteral("Select a folder or matched pair to inspect details"), page);
     text->setObjectName(QStringLiteral("placeholderText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(secondaryStyle());
+    text->setStyleSheet(secondaryColorSheet());
     layout->addWidget(text);
     layout->addStretch();
     return page;
@@ -428,7 +424,7 @@ void DetailComparisonWidget::verifySampleHashes()
     FolderMatch match = *m_shownMatch;
     m_verifyButton->setEnabled(false);
     m_verifyResult->setText(QStringLiteral("Computing hardware SHA-256 sample hashes\u2026"));
-    m_verifyResult->setStyleSheet(secondaryStyle());
+    m_verifyResult->setStyleSheet(secondaryColorSheet());
 
     // The guard is only read on the GUI thread, inside the queued delivery;
     // the application object outlives every pool task.

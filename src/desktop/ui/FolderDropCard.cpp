@@ -1,6 +1,7 @@
 #include "desktop/ui/FolderDropCard.h"
 
 #include "desktop/Theme.h"
+#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/DataToolTip.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
@@ -90,8 +91,7 @@ FolderDropCard::FolderDropCard(const QString &title, const QColor &tint, QWidget
     m_pathLabel = new ElidedLabel(kPathPlaceholder, this);
     m_pathLabel->setObjectName(QStringLiteral("pathLabel"));
     m_pathLabel->setFont(hig::smallFont());
-    m_pathLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
+    m_pathLabel->setStyleSheet(secondaryColorSheet());
     block->addWidget(m_pathLabel);
     outer->addLayout(block, 1);
 

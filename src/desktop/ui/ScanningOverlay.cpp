@@ -2,6 +2,7 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"
@@ -16,11 +17,6 @@
 namespace qv::ui {
 
 namespace {
-
-QString secondaryStyle()
-{
-    return QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb));
-}
 
 QString countersOf(const ScanProgress &progress)
 {
@@ -90,7 +86,7 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
     m_pathLabel = new ElidedLabel(QStringLiteral("Initializing..."), card);
     m_pathLabel->setObjectName(QStringLiteral("pathLabel"));
     m_pathLabel->setFont(hig::smallFont());
-    m_pathLabel->setStyleSheet(secondaryStyle());
+    m_pathLabel->setStyleSheet(secondaryColorSheet());
     layout->addWidget(m_pathLabel);
 
     m_countersLabel = new QLabel(card);

@@ -12,10 +12,14 @@ void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
         widget->setStyleSheet(sheet);
 }
 
+QString secondaryColorSheet()
+{
+    return QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb));
+}
+
 void showInSecondaryColor(QWidget *widget)
 {
-    setStyleSheetIfChanged(widget,
-                           QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
+    setStyleSheetIfChanged(widget, secondaryColorSheet());
 }
 
 } // namespace qv::ui

@@ -11,6 +11,10 @@ namespace qv::ui {
 /// never end.
 void setStyleSheetIfChanged(QWidget *widget, const QString &sheet);
 
+/// The style sheet that gives a label the palette's secondary label colour
+/// as it is now.
+QString secondaryColorSheet();
+
 /// Gives `widget` the secondary label colour of the palette as it is now,
 /// the same way.
 void showInSecondaryColor(QWidget *widget);

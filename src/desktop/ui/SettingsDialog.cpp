@@ -1,6 +1,7 @@
 #include "desktop/ui/SettingsDialog.h"
 
 #include "desktop/Theme.h"
+#include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"
 
 #include <QCheckBox>
@@ -132,8 +133,7 @@ SettingsDialog::SettingsDialog(const AnalyzerSettings &settings, QWidget *parent
     detailsPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
     cardDetails->setSizePolicy(detailsPolicy);
     cardDetails->setFont(hig::smallFont());
-    cardDetails->setStyleSheet(
-        QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
+    cardDetails->setStyleSheet(secondaryColorSheet());
     cardLayout->addWidget(cardTitle);
     cardLayout->addWidget(cardDetails);
     layout->addWidget(platformCard);

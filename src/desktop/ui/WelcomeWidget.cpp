@@ -1,6 +1,7 @@
 #include "desktop/ui/WelcomeWidget.h"
 
 #include "desktop/Theme.h"
+#include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"
 
 #include <QFrame>
@@ -11,11 +12,6 @@
 namespace qv::ui {
 
 namespace {
-
-QString secondaryStyle()
-{
-    return QStringLiteral("color: %1;").arg(hig::secondaryLabelColor().name(QColor::HexArgb));
-}
 
 QLabel *glyphLabel(int glyph, const QColor &color, int size, QWidget *parent)
 {
@@ -53,7 +49,7 @@ QFrame *makeFeatureCard(int glyph, const QColor &color, const QString &title, co
 
     auto *bodyLabel = textLabel(body, hig::smallFont(), card);
     bodyLabel->setWordWrap(true);
-    bodyLabel->setStyleSheet(secondaryStyle());
+    bodyLabel->setStyleSheet(secondaryColorSheet());
     layout->addWidget(bodyLabel);
     layout->addStretch();
     return card;
@@ -85,7 +81,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     subtitle->setMaximumWidth(560);
-    subtitle->setStyleSheet(secondaryStyle());
+    subtitle->setStyleSheet(secondaryColorSheet());
     subtitleRow->addStretch();
     // A wrapping label would otherwise settle for a narrow column.
     subtitleRow->addWidget(subtitle, 1);
@@ -138,7 +134,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     // The profile comes from the system (its OS name among others): plain text.
     auto *profile = textLabel(platform::hardwareProfile().summaryLine(), hig::smallFont(), platformCard);
     profile->setObjectName(QStringLiteral("platformLabel"));
-    profile->setStyleSheet(secondaryStyle());
+    profile->setStyleSheet(secondaryColorSheet());
     platformLayout->addWidget(profile);
     platformRow->addStretch();
     platformRow->addWidget(platformCard);
@@ -150,7 +146,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
                            hig::smallFont(), this);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(secondaryStyle());
+    hint->setStyleSheet(secondaryColorSheet());
     layout->addWidget(hint);
 
     layout->addStretch(2);

@@ -36,7 +36,7 @@ QUrl urlOfPath(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    return QUrl::fromEncoded("file://" + platform::encodeFileName(path).toPercentEncoding("/"));
+    return QUrl::fromEncoded(platform::fileUriOf(path));
 }
 
 } // namespace

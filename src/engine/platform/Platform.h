@@ -36,6 +36,10 @@ struct RawDirEntry {
 QString decodeFileName(const char *bytes, qsizetype length);
 QString decodeFileName(const QByteArray &bytes);
 QByteArray encodeFileName(const QString &name);
+/// The file URI of `path` spelled from its bytes ("file://" and the path
+/// percent-encoded, slashes kept), so that a name that is not valid UTF-8
+/// still leads to the same folder. Plain ASCII.
+QByteArray fileUriOf(const QString &path);
 /// True when `text` holds bytes that are not valid UTF-8 (see above).
 bool containsUndecodableBytes(const QString &text);
 

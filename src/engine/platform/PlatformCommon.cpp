@@ -148,6 +148,11 @@ QByteArray encodeFileName(const QString &name)
     return out;
 }
 
+QByteArray fileUriOf(const QString &path)
+{
+    return QByteArrayLiteral("file://") + encodeFileName(path).toPercentEncoding(QByteArrayLiteral("/"));
+}
+
 bool containsUndecodableBytes(const QString &text)
 {
     const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());

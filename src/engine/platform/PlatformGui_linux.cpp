@@ -16,14 +16,6 @@ namespace qv::platform {
 
 namespace {
 
-// A file URI spelled from the path's own bytes, so that names that are not
-// valid UTF-8 still lead to the same folder. The result is plain ASCII.
-QString fileUriOf(const QString &path)
-{
-    return QStringLiteral("file://")
-           + QString::fromLatin1(encodeFileName(path).toPercentEncoding(QByteArrayLiteral("/")));
-}
-
 QString parentOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -34,7 +26,7 @@ QString parentOf(const QString &path)
 // that the process launcher would re-encode.
 void openParentFolder(const QString &path)
 {
-    QProcess::startDetached(QStringLiteral("xdg-open"), {fileUriOf(parentOf(path))});
+    QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromLatin1(fileUriOf(parentOf(path)))});
 }
 
 } // namespace
@@ -68,7 +60,7 @@ void revealInFileManager(const QString &path)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{fileUriOf(folder)} << QString();
+    call << QStringList{QString::fromLatin1(fileUriOf(folder))} << QString();
     // An absent name that cannot be activated answers with an error at once.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,

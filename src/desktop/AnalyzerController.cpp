@@ -42,15 +42,6 @@ QHash<QUuid, int> plannedActionValues(const QHash<QUuid, PlannedAction> &actions
 
 constexpr int kNoAction = int(PlannedAction::noAction);
 
-bool sameSettings(const AnalyzerSettings &a, const AnalyzerSettings &b)
-{
-    return a.minFilesThreshold == b.minFilesThreshold && a.minSizeBytesThreshold == b.minSizeBytesThreshold
-           && a.similarityThreshold == b.similarityThreshold
-           && a.ignoreHiddenAndSystemFiles == b.ignoreHiddenAndSystemFiles
-           && a.enableSampleHashing == b.enableSampleHashing
-           && a.parallelDistinctVolumes == b.parallelDistinctVolumes;
-}
-
 bool passesSearch(const FolderMatch &match, const SearchNeedle &needle)
 {
     return needle.foundIn(match.folderA.name) || needle.foundIn(match.folderB.name)
@@ -156,7 +147,7 @@ void AnalyzerController::setIncludeIntraVolumeDuplicates(bool include)
 
 void AnalyzerController::setSettings(const AnalyzerSettings &settings)
 {
-    if (sameSettings(settings, m_settings))
+    if (settings == m_settings)
         return;
     m_settings = settings;
     emit settingsChanged();

@@ -28,6 +28,8 @@ struct AnalyzerSettings {
     bool ignoreHiddenAndSystemFiles = true;
     bool enableSampleHashing = false;
     bool parallelDistinctVolumes = true;
+
+    bool operator==(const AnalyzerSettings &) const = default;
 };
 
 enum class MatchCategory : int {

@@ -22,8 +22,6 @@ public:
 
     /// Rebuilds now when the view is visible, else on its next show.
     void request();
-    /// True while a request waits for the view to be shown.
-    bool isStale() const { return m_stale; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
 #include "desktop/ui/ActionPlanDialog.h"
+#include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/ScriptedPlan.h"
@@ -223,24 +224,29 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
         ActionPlanDialog dialog(m_controller, this);
         dialog.exec();
     });
-    connect(m_filterField, &QLineEdit::textChanged, this, &DecisionStudioWidget::rebuildQueue);
+    // The queue's rows take a while for many matches and the summary runs
+    // the script writer over every staged decision: neither is built while
+    // the page is hidden. A queue rebuild makes the selected match's row
+    // current, so a deferred one shows the selection made meanwhile.
+    m_queueRebuild = new DeferredRebuild(this, [this] { rebuildQueue(); });
+    m_summaryRebuild = new DeferredRebuild(this, [this] { refreshSummary(); });
+    connect(m_filterField, &QLineEdit::textChanged, m_queueRebuild, &DeferredRebuild::request);
     keepSelectionOnFocus(m_queueList);
     connect(m_queueList, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem *current) { selectMatchFromListItem(m_controller, current); });
 
-    // The summary runs the script writer over every staged decision; the
-    // queue's own filters leave it as it is.
-    connect(m_controller, &AnalyzerController::resultsChanged, this, &DecisionStudioWidget::refreshSummary);
-    connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::refreshSummary);
-    connect(m_controller, &AnalyzerController::resultsChanged, this, &DecisionStudioWidget::rebuildQueue);
-    connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::rebuildQueue);
+    // The queue's own filters leave the summary as it is.
+    for (DeferredRebuild *rebuild : {m_summaryRebuild, m_queueRebuild}) {
+        connect(m_controller, &AnalyzerController::resultsChanged, rebuild, &DeferredRebuild::request);
+        connect(m_controller, &AnalyzerController::plannedActionsChanged, rebuild, &DeferredRebuild::request);
+    }
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::refreshCanvas);
     connect(m_controller, &AnalyzerController::selectionChanged, this, &DecisionStudioWidget::refreshCanvas);
     // The selection may change in another layout; the queue shows it too.
     connect(m_controller, &AnalyzerController::selectionChanged, this,
             [this] { showSelectedRow(m_queueList, m_controller->selectedMatchId()); });
-    refreshSummary();
-    rebuildQueue();
+    m_summaryRebuild->request();
+    m_queueRebuild->request();
     refreshCanvas();
 }
 
@@ -257,7 +263,7 @@ QPushButton *DecisionStudioWidget::makeFilterPill(const QString &text, QueueFilt
         if (!checked)
             return;
         m_queueFilter = static_cast<int>(filter);
-        rebuildQueue();
+        m_queueRebuild->request();
     });
     return pill;
 }

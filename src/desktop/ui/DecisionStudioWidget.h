@@ -15,6 +15,7 @@ class AnalyzerController;
 
 namespace qv::ui {
 
+class DeferredRebuild;
 class DetailComparisonWidget;
 
 /// Which matches the decision queue lists. `diverged` has no pill of its own.
@@ -38,8 +39,8 @@ public:
     ~DecisionStudioWidget() override;
 
 public slots:
-    /// Queue rows and the current row. Never moves the selection, except to
-    /// the first row when nothing is selected.
+    /// Queue rows and the current row, now, shown or not. Never moves the
+    /// selection, except to the first row when nothing is selected.
     void rebuildQueue();
     /// Verdict card and decision segments of the selected match.
     void refreshCanvas();
@@ -67,6 +68,8 @@ private:
     /// In PlannedAction order.
     QList<QPushButton *> m_segments;
     DetailComparisonWidget *m_detailView = nullptr;
+    DeferredRebuild *m_queueRebuild = nullptr;
+    DeferredRebuild *m_summaryRebuild = nullptr;
 };
 
 } // namespace qv::ui

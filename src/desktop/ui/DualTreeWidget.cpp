@@ -2,6 +2,7 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"
@@ -94,9 +95,10 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
             &DualTreeWidget::onTreeASelected);
     connect(m_viewB->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DualTreeWidget::onTreeBSelected);
-    connect(m_controller, &AnalyzerController::resultsChanged, this, &DualTreeWidget::rebuildModels);
-    connect(m_controller, &AnalyzerController::filtersChanged, this, &DualTreeWidget::rebuildModels);
-    rebuildModels();
+    m_rebuild = new DeferredRebuild(this, [this] { rebuildModels(); });
+    connect(m_controller, &AnalyzerController::resultsChanged, m_rebuild, &DeferredRebuild::request);
+    connect(m_controller, &AnalyzerController::filtersChanged, m_rebuild, &DeferredRebuild::request);
+    m_rebuild->request();
 }
 
 DualTreeWidget::~DualTreeWidget() = default;

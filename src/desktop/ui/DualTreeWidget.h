@@ -13,6 +13,7 @@ class AnalyzerController;
 
 namespace qv::ui {
 
+class DeferredRebuild;
 class ElidedLabel;
 class FolderTreeModel;
 
@@ -28,6 +29,7 @@ public:
     ~DualTreeWidget() override;
 
 public slots:
+    /// Both trees from the controller now, shown or not.
     void rebuildModels();
 
 private slots:
@@ -52,6 +54,7 @@ private:
     ElidedLabel *m_headerA = nullptr;
     ElidedLabel *m_headerB = nullptr;
     QCheckBox *m_showUniqueCheckBox = nullptr;
+    DeferredRebuild *m_rebuild = nullptr;
     /// Set while this widget moves a current index itself, so that the
     /// tree it moves does not answer with a selection of its own.
     bool m_syncingSelection = false;

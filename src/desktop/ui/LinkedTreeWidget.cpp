@@ -2,6 +2,7 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/MatchRows.h"
 #include "engine/platform/Platform.h"
 
@@ -49,11 +50,14 @@ LinkedTreeWidget::LinkedTreeWidget(AnalyzerController *controller, QWidget *pare
         if (current)
             selectMatchFromIdText(m_controller, current->data(0, Qt::UserRole).toString());
     });
-    connect(m_controller, &AnalyzerController::resultsChanged, this, &LinkedTreeWidget::rebuild);
-    connect(m_controller, &AnalyzerController::filtersChanged, this, &LinkedTreeWidget::rebuild);
+    // A rebuild ends by showing the selection, so a deferred one shows the
+    // selection made meanwhile.
+    m_rebuild = new DeferredRebuild(this, [this] { rebuild(); });
+    connect(m_controller, &AnalyzerController::resultsChanged, m_rebuild, &DeferredRebuild::request);
+    connect(m_controller, &AnalyzerController::filtersChanged, m_rebuild, &DeferredRebuild::request);
     // The selection may change in another layout; this tree shows it too.
     connect(m_controller, &AnalyzerController::selectionChanged, this, &LinkedTreeWidget::showSelection);
-    rebuild();
+    m_rebuild->request();
 }
 
 LinkedTreeWidget::~LinkedTreeWidget() = default;

@@ -10,6 +10,8 @@ class AnalyzerController;
 
 namespace qv::ui {
 
+class DeferredRebuild;
+
 /// The linked-tree layout: one top row per folder A of the visible matches
 /// and below it one row per match of that folder. Choosing a row selects its
 /// match (a folder row selects its first match). The selected match's row is
@@ -23,6 +25,7 @@ public:
     ~LinkedTreeWidget() override;
 
 public slots:
+    /// The rows from the controller now, shown or not.
     void rebuild();
 
 private:
@@ -31,6 +34,7 @@ private:
 
     AnalyzerController *m_controller;
     QTreeWidget *m_treeWidget;
+    DeferredRebuild *m_rebuild = nullptr;
 };
 
 } // namespace qv::ui

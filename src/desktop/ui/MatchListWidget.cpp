@@ -1,6 +1,7 @@
 #include "desktop/ui/MatchListWidget.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/MatchRows.h"
 #include "engine/platform/Platform.h"
 
@@ -28,13 +29,16 @@ MatchListWidget::MatchListWidget(AnalyzerController *controller, QWidget *parent
     keepSelectionOnFocus(m_listWidget);
     connect(m_listWidget, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem *current) { selectMatchFromListItem(m_controller, current); });
-    connect(m_controller, &AnalyzerController::resultsChanged, this, &MatchListWidget::rebuild);
-    connect(m_controller, &AnalyzerController::filtersChanged, this, &MatchListWidget::rebuild);
-    connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &MatchListWidget::rebuild);
+    // A rebuild makes the selected match's row current, so a deferred one
+    // shows the selection made meanwhile.
+    m_rebuild = new DeferredRebuild(this, [this] { rebuild(); });
+    connect(m_controller, &AnalyzerController::resultsChanged, m_rebuild, &DeferredRebuild::request);
+    connect(m_controller, &AnalyzerController::filtersChanged, m_rebuild, &DeferredRebuild::request);
+    connect(m_controller, &AnalyzerController::plannedActionsChanged, m_rebuild, &DeferredRebuild::request);
     // The selection may change in another layout; this list shows it too.
     connect(m_controller, &AnalyzerController::selectionChanged, this,
             [this] { showSelectedRow(m_listWidget, m_controller->selectedMatchId()); });
-    rebuild();
+    m_rebuild->request();
 }
 
 MatchListWidget::~MatchListWidget() = default;

@@ -2,6 +2,7 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/TreeViewSetup.h"
 #include "results/ResultVocabulary.h"
@@ -68,19 +69,27 @@ SingleTreeWidget::SingleTreeWidget(AnalyzerController *controller, QWidget *pare
         if (std::shared_ptr<HierarchyTreeNode> node = m_model->nodeAt(current))
             m_controller->setSelectedNode(std::move(node));
     });
-    connect(m_controller, &AnalyzerController::resultsChanged, this, &SingleTreeWidget::rebuildModel);
-    connect(m_controller, &AnalyzerController::filtersChanged, this, &SingleTreeWidget::rebuildModel);
-    connect(m_controller, &AnalyzerController::layoutChanged, this, &SingleTreeWidget::rebuildModel);
+    m_rebuild = new DeferredRebuild(this, [this] { rebuildModel(); });
+    connect(m_controller, &AnalyzerController::resultsChanged, m_rebuild, &DeferredRebuild::request);
+    connect(m_controller, &AnalyzerController::filtersChanged, m_rebuild, &DeferredRebuild::request);
+    // A change of layout mode alone leaves this tree as it is; only the side
+    // shown (or the mode that decides whether there are two) changes it.
+    connect(m_controller, &AnalyzerController::layoutChanged, this, [this] {
+        if (m_controller->activeTreeSide() != m_builtSide || m_controller->mode() != m_builtMode)
+            m_rebuild->request();
+    });
     // expandToDepth lays the rows out at once; with the style sheet not yet
     // applied the view would keep a row height without its padding.
     m_view->ensurePolished();
-    rebuildModel();
+    m_rebuild->request();
 }
 
 SingleTreeWidget::~SingleTreeWidget() = default;
 
 void SingleTreeWidget::rebuildModel()
 {
+    m_builtSide = m_controller->activeTreeSide();
+    m_builtMode = m_controller->mode();
     const bool twoSources = m_controller->mode() != int(AnalysisMode::singleVolume);
     m_sourceAButton->setVisible(twoSources);
     m_sourceBButton->setVisible(twoSources);

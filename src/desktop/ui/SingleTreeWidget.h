@@ -12,6 +12,7 @@ class AnalyzerController;
 
 namespace qv::ui {
 
+class DeferredRebuild;
 class FolderTreeModel;
 
 /// One tree, the controller's active side, with Source A / Source B
@@ -24,6 +25,7 @@ public:
     ~SingleTreeWidget() override;
 
 public slots:
+    /// The tree from the controller now, shown or not.
     void rebuildModel();
 
 private:
@@ -33,6 +35,10 @@ private:
     QPushButton *m_sourceAButton = nullptr;
     QPushButton *m_sourceBButton = nullptr;
     QCheckBox *m_showUniqueCheckBox = nullptr;
+    DeferredRebuild *m_rebuild = nullptr;
+    /// The side and mode the tree was last built for; -1 before the first build.
+    int m_builtSide = -1;
+    int m_builtMode = -1;
 };
 
 } // namespace qv::ui

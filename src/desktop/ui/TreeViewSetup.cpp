@@ -35,8 +35,10 @@ public:
                 return;
             // Only a drag of the handle tells what the user wants; the header
             // also replays earlier sizes of its own after a reset.
+            // A column fitting its contents resizes while the header lays out
+            // its sections, which would undo a resize made here at once.
             if (column != kCounterpartColumn)
-                fit();
+                QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
             else if (QGuiApplication::mouseButtons() != Qt::NoButton)
                 m_wanted = size;
         });

@@ -187,6 +187,7 @@ void TestDualTreeWidget::captionOfARootFolder()
     AnalyzerController controller;
     controller.applySession(session);
     DualTreeWidget widget(&controller);
+    show(widget);
     QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeACaption"))->fullText(), QStringLiteral("Source A \u2014 /"));
 }
 

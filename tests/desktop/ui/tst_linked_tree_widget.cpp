@@ -188,6 +188,7 @@ void TestLinkedTreeWidget::rootFoldersShownByName()
 
     AnalyzerController controller;
     LinkedTreeWidget view(&controller);
+    view.show();
     auto *tree = view.findChild<QTreeWidget *>();
     QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("nested")), dir.filePath(QStringLiteral("flat"))));
     QCOMPARE(tree->topLevelItemCount(), 1);

@@ -178,6 +178,7 @@ void TestMatchListWidget::toolTipsShowPathsLiterally()
     QVERIFY(test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")}));
     AnalyzerController controller;
     MatchListWidget view(&controller);
+    view.show();
     QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
     auto *list = view.findChild<QListWidget *>();
     QCOMPARE(list->count(), 1);

@@ -1,5 +1,7 @@
 #include "desktop/AnalyzerController.h"
+#include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/ResultsDashboard.h"
+#include "desktop/ui/SingleTreeWidget.h"
 #include "desktop/ui/StatCard.h"
 #include "engine/platform/Platform.h"
 #include "desktop/DesktopFixture.h"
@@ -12,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace qv;
 using namespace qv::ui;
@@ -44,6 +47,7 @@ private slots:
     void layoutSegmentsSwitchPagesAndKeepState();
     void everyLayoutFollowsTheOneSelection();
     void searchTypedKeyByKey();
+    void hiddenLayoutCatchesUpWhenShown();
     void sortAndScopeCombos();
     void singleVolumeHidesDriveControls();
     void emptyAnalysisShowsEmptyState();
@@ -318,6 +322,32 @@ void TestResultsDashboard::searchTypedKeyByKey()
     search->clear();
     QCOMPARE(m_controller->searchText(), QString());
     QCOMPARE(m_controller->visibleMatches().size(), m_controller->matches().size());
+}
+
+// A hidden layout is not rebuilt on each key; it shows the search's rows
+// once it is switched to.
+void TestResultsDashboard::hiddenLayoutCatchesUpWhenShown()
+{
+    m_controller->setActiveTreeSide(1);
+    QTest::mouseClick(child<QPushButton>("singleTreeSegment"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("dualTreeSegment"), Qt::LeftButton);
+    QCOMPARE(stack()->currentIndex(), int(LayoutMode::dualTree) + 1);
+    auto *singleTree = m_dashboard->findChild<SingleTreeWidget *>()->findChild<QTreeView *>(QStringLiteral("tree"));
+    auto *singleModel = static_cast<const FolderTreeModel *>(singleTree->model());
+    QVERIFY(singleModel->indexForPath(QStringLiteral("Music")).isValid());
+    QSignalSpy hiddenResets(singleModel, &QAbstractItemModel::modelReset);
+    QSignalSpy shownResets(child<QTreeView>("treeB")->model(), &QAbstractItemModel::modelReset);
+
+    auto *search = child<QLineEdit>("searchField");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("laptop"));
+    QCOMPARE(shownResets.count(), 6);
+    QCOMPARE(hiddenResets.count(), 0);
+
+    QTest::mouseClick(child<QPushButton>("singleTreeSegment"), Qt::LeftButton);
+    QCOMPARE(hiddenResets.count(), 1);
+    QVERIFY(singleModel->indexForPath(QStringLiteral("Photos-from-laptop")).isValid());
+    QVERIFY(!singleModel->indexForPath(QStringLiteral("Music")).isValid());
 }
 
 void TestResultsDashboard::sortAndScopeCombos()

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -153,14 +154,18 @@ Emitted flatten(const Tree &t, const QString &path, const QString &rel, QList<Fo
     node.path = path;
     node.relativePathFromRoot = rel;
     node.subfolderCount = int(t.kids.size());
-    node.descendantFiles.reserve(t.files.size());
+    // The first file of a name wins.
+    QSet<QString> seen;
+    QList<FileItem> files;
     for (const FileItem &f : t.files) {
-        if (node.descendantFiles.contains(f.name))
+        if (seen.contains(f.name))
             continue;
-        node.descendantFiles.insert(f.name, f);
+        seen.insert(f.name);
+        files.append(f);
         sum.files += 1;
         sum.bytes += f.size;
     }
+    node.descendantFiles = FileTable::fromFiles(std::move(files));
     node.totalFilesCount = sum.files;
     node.totalByteSize = sum.bytes;
     node.structuralFingerprint = computeStructuralFingerprint(node.descendantFiles.values(), subfolders);

@@ -21,21 +21,21 @@ quint64 fileKeyRank(QStringView key)
     return h;
 }
 
-std::vector<const QString *> lowestRankedKeys(const QHash<QString, FileItem> &files, qsizetype count)
+std::vector<const QString *> lowestRankedKeys(const FileTable &files, qsizetype count)
 {
     std::vector<const QString *> keys;
     if (count <= 0)
         return keys;
     if (files.size() <= count) {
         keys.reserve(size_t(files.size()));
-        for (auto it = files.keyBegin(); it != files.keyEnd(); ++it)
-            keys.push_back(&*it);
+        for (const FileTable::Entry &entry : files.entries())
+            keys.push_back(&entry.key);
         return keys;
     }
     std::vector<std::pair<quint64, const QString *>> ranked;
     ranked.reserve(size_t(files.size()));
-    for (auto it = files.keyBegin(); it != files.keyEnd(); ++it)
-        ranked.emplace_back(fileKeyRank(*it), &*it);
+    for (const FileTable::Entry &entry : files.entries())
+        ranked.emplace_back(fileKeyRank(entry.key), &entry.key);
     const auto lower = [](const auto &x, const auto &y) {
         return x.first != y.first ? x.first < y.first : *x.second < *y.second;
     };

@@ -19,6 +19,6 @@ quint64 fileKeyRank(QStringView key);
 
 /// The `count` keys of `files` with the lowest ranks (ties by the key
 /// itself), in no particular order; every key when there are no more.
-std::vector<const QString *> lowestRankedKeys(const QHash<QString, FileItem> &files, qsizetype count);
+std::vector<const QString *> lowestRankedKeys(const FileTable &files, qsizetype count);
 
 } // namespace qv

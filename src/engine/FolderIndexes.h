@@ -150,8 +150,8 @@ private:
     static void forEachSampledKey(const FolderNode &folder, Visit &&visit)
     {
         if (folder.descendantFiles.size() <= kSampledKeysPerFolder) {
-            for (auto it = folder.descendantFiles.keyBegin(); it != folder.descendantFiles.keyEnd(); ++it)
-                visit(*it);
+            for (const FileTable::Entry &entry : folder.descendantFiles.entries())
+                visit(entry.key);
             return;
         }
         for (const QString *key : lowestRankedKeys(folder.descendantFiles, kSampledKeysPerFolder))

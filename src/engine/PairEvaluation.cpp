@@ -316,9 +316,11 @@ LoadedFiles loadFilesIfNeeded(const AnalyzerSettings &settings, const FolderNode
         loaded.cutShort = true;
         loaded.files.reserve(limit);
         for (const QString *key : lowestRankedKeys(folder.descendantFiles, limit))
-            loaded.files.insert(*key, folder.descendantFiles.value(*key));
+            loaded.files.insert(*key, *folder.descendantFiles.find(*key));
     } else {
-        loaded.files = folder.descendantFiles;
+        loaded.files.reserve(folder.descendantFiles.size());
+        for (const FileTable::Entry &entry : folder.descendantFiles.entries())
+            loaded.files.insert(entry.key, entry.file);
     }
     return loaded;
 }

@@ -395,12 +395,8 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
         node.totalByteSize = record.totalBytes;
         node.subfolderCount = int(record.subfolders.size());
         node.structuralFingerprint = std::move(record.fingerprint);
-        node.descendantFiles.reserve(record.files.size());
-        for (FileItem &file : record.files) {
-            const QString key = file.name;
-            node.descendantFiles.insert(key, std::move(file));
-        }
-        record.files.clear();
+        node.descendantFiles = FileTable::fromFiles(std::move(record.files));
+        record.files = {};
         result.nodes.append(std::move(node));
     }
 

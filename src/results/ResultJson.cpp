@@ -137,8 +137,11 @@ FolderNode folderNodeFromJson(const QJsonObject &object)
     node.subfolderCount = object.value(QLatin1String("subfolderCount")).toInt(0);
     node.structuralFingerprint = object.value(QLatin1String("structuralFingerprint")).toString();
     const QJsonObject files = object.value(QLatin1String("descendantFiles")).toObject();
+    QList<FileTable::Entry> entries;
+    entries.reserve(files.size());
     for (auto it = files.constBegin(); it != files.constEnd(); ++it)
-        node.descendantFiles.insert(it.key(), fileItemFromJson(it.value().toObject()));
+        entries.append(FileTable::Entry{it.key(), fileItemFromJson(it.value().toObject())});
+    node.descendantFiles = FileTable::fromEntries(std::move(entries));
     return node;
 }
 

@@ -49,6 +49,37 @@ private slots:
         QVERIFY(match.folderB.descendantFiles.isEmpty());
     }
 
+    // The direct-file table behaves as a map by name: the last file given
+    // for a name wins, lookups by name, keys in ascending order.
+    void fileTableIsAMapByName()
+    {
+        auto file = [](const char *name, qint64 size) {
+            return FileItem{QString::fromUtf8(name), QString::fromUtf8(name), size, std::nullopt, std::nullopt};
+        };
+        FileTable table = FileTable::fromEntries({{QStringLiteral("b"), file("b", 1)},
+                                                  {QStringLiteral("a"), file("a", 2)},
+                                                  {QStringLiteral("b"), file("b", 3)},
+                                                  {QStringLiteral("\u00e9"), file("e", 4)}});
+        QCOMPARE(table.size(), 3);
+        QCOMPARE(table.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("\u00e9")}));
+        QCOMPARE(table.value(QStringLiteral("b")).size, qint64(3));
+        QVERIFY(!table.contains(QStringLiteral("c")));
+        QVERIFY(table.find(QStringLiteral("B")) == nullptr);
+        QCOMPARE(table.value(QStringLiteral("c")).size, qint64(0));
+
+        FileTable copy = table;
+        copy.insert(QStringLiteral("c"), file("c", 5));
+        copy.insert(QStringLiteral("a"), file("a", 6));
+        QCOMPARE(copy.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                           QStringLiteral("\u00e9")}));
+        QCOMPARE(copy.value(QStringLiteral("a")).size, qint64(6));
+        QCOMPARE(table.value(QStringLiteral("a")).size, qint64(2));
+        qint64 sum = 0;
+        for (auto it = copy.cbegin(); it != copy.cend(); ++it)
+            sum += it.value().size + (it.key() == it->name ? 0 : 100);
+        QCOMPARE(sum, qint64(3 + 6 + 4 + 5 + 100));
+    }
+
     void defaultsOfPlainRecords()
     {
         const ScanResult result;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/types/FileItem.h"
+#include "engine/types/FileTable.h"
+
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -60,17 +62,6 @@ struct ScanProgress {
     double elapsedSeconds = 0.0;
 };
 
-struct FileItem {
-    /// Equal to `name` after a scan; relative to the compared folder when
-    /// pair evaluation gathers deeper files.
-    QString relativePath;
-    QString name;
-    qint64 size = 0;
-    std::optional<QDateTime> modificationDate;
-    /// Never computed by the engine; carried unchanged from session files.
-    std::optional<QString> sampleHash;
-};
-
 struct FileComparison {
     QString relativePath;
     std::optional<FileItem> fileA;
@@ -90,7 +81,7 @@ struct FolderNode {
     qint64 totalByteSize = 0;
     int subfolderCount = 0;
     /// Direct files only, keyed by file name.
-    QHash<QString, FileItem> descendantFiles;
+    FileTable descendantFiles;
     /// 64 lower-case hex digits, "empty-folder", or, for a folder the scan
     /// could not list completely, "unlisted:" and that folder's id.
     QString structuralFingerprint;

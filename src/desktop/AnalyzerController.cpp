@@ -1,6 +1,8 @@
 #include "desktop/AnalyzerController.h"
 
 #include "desktop/SearchNeedle.h"
+#include "engine/AnalysisRun.h"
+#include "engine/SanitizerHandOver.h"
 #include "engine/platform/Platform.h"
 #include "results/ActionScriptWriter.h"
 #include "results/MarkdownReport.h"
@@ -8,12 +10,34 @@
 
 #include <QDateTime>
 #include <QFuture>
+#include <QMetaObject>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <mutex>
 
 namespace qv {
+
+/// How a worker reaches the controller that started it. The controller's
+/// destructor clears `controller` under the lock, and a worker queues a
+/// hand-back only while holding the lock and seeing it set, so nothing is
+/// ever queued to, or run on, a destroyed controller.
+struct ControllerGuard {
+    std::mutex mutex;
+    AnalyzerController *controller = nullptr;
+};
+
+/// The copy of the inputs that travels to the worker; the task owns it.
+struct AnalysisRequest {
+    std::shared_ptr<ControllerGuard> controller;
+    /// The run's own flag, shared with the controller.
+    std::shared_ptr<std::atomic<bool>> cancelFlag;
+    /// Every hand-back carries it; the controller drops stale ones.
+    quint64 generation = 0;
+    /// Mode, roots, settings and the internal-duplicates switch.
+    AnalysisRunRequest run;
+};
 
 namespace {
 
@@ -95,7 +119,68 @@ QList<FolderMatchGroup> groupByFolderA(const QList<FolderMatch> &list)
     return groups;
 }
 
+// Queues `body` to the controller's thread while the controller lives; the
+// check and the queueing happen under the guard's lock, so destruction
+// cannot come in between. Calls still queued when the controller goes are
+// discarded with it.
+template<typename Body>
+void postToController(const AnalysisRequest &request, Body &&body)
+{
+    const std::lock_guard lock(request.controller->mutex);
+    AnalyzerController *controller = request.controller->controller;
+    if (!controller)
+        return;
+    handOver(controller);
+    QMetaObject::invokeMethod(
+        controller,
+        [controller, body = std::forward<Body>(body)]() mutable {
+            takeOver(controller);
+            body(*controller);
+        },
+        Qt::QueuedConnection);
+}
+
+// The phase and text the desktop shows for a step of the run.
+std::pair<AnalysisPhase, QString> phaseOf(AnalysisStep step, bool singleVolume)
+{
+    switch (step) {
+    case AnalysisStep::scanningVolume:
+        return {AnalysisPhase::ScanningA, QStringLiteral("Scanning volume...")};
+    case AnalysisStep::scanningInParallel:
+        return {AnalysisPhase::ScanningParallel,
+                QStringLiteral("Distinct physical drives detected \u2014 scanning Source A & Source B in "
+                               "parallel...")};
+    case AnalysisStep::scanningASequentially:
+        return {AnalysisPhase::ScanningA,
+                QStringLiteral("Scanning Source A (same physical drive \u2014 sequential I/O)...")};
+    case AnalysisStep::scanningB:
+        return {AnalysisPhase::ScanningB, QStringLiteral("Scanning Source B...")};
+    case AnalysisStep::comparing:
+        return {AnalysisPhase::Comparing, singleVolume ? QStringLiteral("Finding internal duplicates in volume...")
+                                                       : QStringLiteral("Comparing Source A and Source B...")};
+    }
+    return {AnalysisPhase::Comparing, QString()};
+}
+
 } // namespace
+
+AnalyzerController::AnalyzerController(QObject *parent)
+    : QObject(parent)
+    , m_guard(std::make_shared<ControllerGuard>())
+{
+    m_guard->controller = this;
+}
+
+AnalyzerController::~AnalyzerController()
+{
+    {
+        const std::lock_guard lock(m_guard->mutex);
+        m_guard->controller = nullptr;
+    }
+    // The worker ends on its own once it sees the flag; nothing waits here.
+    if (m_cancelFlag)
+        m_cancelFlag->store(true);
+}
 
 void AnalyzerController::invalidateMatchCaches()
 {
@@ -504,6 +589,200 @@ std::shared_ptr<HierarchyTreeNode> AnalyzerController::activeFilteredTree() cons
     if (m_mode == int(AnalysisMode::dualVolume) && m_activeTreeSide != 0)
         return filteredTreeB();
     return filteredTreeA();
+}
+
+void AnalyzerController::startAnalysis()
+{
+    if (!canStartAnalysis())
+        return;
+    if (m_cancelFlag)
+        m_cancelFlag->store(true);
+    m_cancelFlag = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> flag = m_cancelFlag;
+    const quint64 generation = ++m_generation;
+
+    m_matches.clear();
+    m_summary.reset();
+    m_scannedNodesA.clear();
+    m_scannedNodesB.clear();
+    m_treeA.reset();
+    m_treeB.reset();
+    m_selectedMatchId = QUuid();
+    m_selectedNode.reset();
+    m_plannedActions.clear();
+    m_errorMessage.clear();
+    m_progressA = ScanProgress{};
+    m_progressB = ScanProgress{};
+    invalidateMatchCaches();
+
+    m_phase = int(AnalysisPhase::ScanningA);
+    m_statusText = QStringLiteral("Starting filesystem metadata crawl...");
+    emit phaseChanged();
+    emit resultsChanged();
+    emit plannedActionsChanged();
+
+    AnalysisRunRequest run;
+    run.singleVolume = isSingleVolume(m_mode);
+    run.folderAPath = m_folderAPath;
+    run.folderBPath = m_folderBPath;
+    run.settings = m_settings;
+    run.includeIntraVolumeDuplicates = m_includeIntraVolumeDuplicates;
+    // A root that is not a directory fails in its own scan, after its phase.
+    run.refuseMissingRootsFirst = false;
+    run.durationCoversComparison = true;
+    AnalysisRequest request{m_guard, flag, generation, std::move(run)};
+    auto runAnalysisTask = [request = std::move(request)]() mutable { runAnalysis(std::move(request)); };
+    // The future is not kept: the run reports through its hand-backs only.
+    handOver(flag.get());
+    (void)QtConcurrent::run(QThreadPool::globalInstance(), std::move(runAnalysisTask));
+}
+
+void AnalyzerController::cancelAnalysis()
+{
+    if (m_cancelFlag)
+        m_cancelFlag->store(true);
+    ++m_generation;
+    m_phase = int(AnalysisPhase::Idle);
+    m_statusText.clear();
+    emit phaseChanged();
+}
+
+void AnalyzerController::dismissError()
+{
+    m_errorMessage.clear();
+    m_phase = int(AnalysisPhase::Idle);
+    emit phaseChanged();
+}
+
+void AnalyzerController::runAnalysis(AnalysisRequest request)
+{
+    takeOver(request.cancelFlag.get());
+    platform::raiseCurrentThreadPriority();
+    const quint64 generation = request.generation;
+    const bool single = request.run.singleVolume;
+
+    auto postPhase = [&request, generation](AnalysisPhase phase, const QString &text) {
+        postToController(request, [generation, phase, text](AnalyzerController &c) {
+            c.applyPhase(generation, int(phase), text);
+        });
+    };
+    AnalysisRunCallbacks callbacks;
+    callbacks.step = [&postPhase, single](AnalysisStep step) {
+        const auto [phase, text] = phaseOf(step, single);
+        postPhase(phase, text);
+    };
+    callbacks.progressA = [&request, generation](const ScanProgress &progress) {
+        postToController(request, [generation, progress](AnalyzerController &c) {
+            c.applyProgressA(generation, progress);
+        });
+    };
+    callbacks.progressB = [&request, generation](const ScanProgress &progress) {
+        postToController(request, [generation, progress](AnalyzerController &c) {
+            c.applyProgressB(generation, progress);
+        });
+    };
+    callbacks.comparisonStatus = [&postPhase](const QString &text) { postPhase(AnalysisPhase::Comparing, text); };
+
+    AnalysisRunResult run = performAnalysisRun(request.run, *request.cancelFlag, callbacks);
+    if (run.cancelled) {
+        postPhase(AnalysisPhase::Idle, QString());
+        return;
+    }
+    if (run.failure != AnalysisFailure::none) {
+        postToController(request, [generation, message = run.errorMessage](AnalyzerController &c) {
+            c.applyFailure(generation, message);
+        });
+        return;
+    }
+    if (single) {
+        postToController(request, [generation, folders = std::move(run.scanA.nodes),
+                                   matches = std::move(run.comparison.matches),
+                                   summary = run.comparison.summary](AnalyzerController &c) mutable {
+            c.applySingleResults(generation, std::move(folders), std::move(matches), summary);
+        });
+        return;
+    }
+    postToController(request, [generation, foldersA = std::move(run.scanA.nodes),
+                               foldersB = std::move(run.scanB.nodes), matches = std::move(run.comparison.matches),
+                               summary = run.comparison.summary](AnalyzerController &c) mutable {
+        c.applyDualResults(generation, std::move(foldersA), std::move(foldersB), std::move(matches), summary);
+    });
+}
+
+void AnalyzerController::applyPhase(quint64 generation, int phase, const QString &text)
+{
+    if (generation != m_generation)
+        return;
+    m_phase = phase;
+    m_statusText = text;
+    emit phaseChanged();
+}
+
+void AnalyzerController::applyProgressA(quint64 generation, const ScanProgress &progress)
+{
+    if (generation != m_generation)
+        return;
+    m_progressA = progress;
+    emit progressUpdated();
+}
+
+void AnalyzerController::applyProgressB(quint64 generation, const ScanProgress &progress)
+{
+    if (generation != m_generation)
+        return;
+    m_progressB = progress;
+    emit progressUpdated();
+}
+
+void AnalyzerController::applyFailure(quint64 generation, const QString &message)
+{
+    if (generation != m_generation)
+        return;
+    m_errorMessage = message;
+    m_phase = int(AnalysisPhase::Failed);
+    emit phaseChanged();
+}
+
+void AnalyzerController::takeResults(QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB,
+                                     QList<FolderMatch> &&matches, const std::optional<ScanSummary> &summary)
+{
+    m_scannedNodesA = std::move(foldersA);
+    m_scannedNodesB = std::move(foldersB);
+    m_matches = std::move(matches);
+    m_summary = summary;
+    m_selectedMatchId = m_matches.isEmpty() ? QUuid() : m_matches.constFirst().id;
+    m_selectedNode.reset();
+    invalidateMatchCaches();
+    rebuildTrees();
+}
+
+void AnalyzerController::applyDualResults(quint64 generation, QList<FolderNode> &&foldersA,
+                                          QList<FolderNode> &&foldersB, QList<FolderMatch> &&matches,
+                                          const ScanSummary &summary)
+{
+    if (generation != m_generation)
+        return;
+    takeResults(std::move(foldersA), std::move(foldersB), std::move(matches), summary);
+    m_phase = int(AnalysisPhase::Ready);
+    emit resultsChanged();
+    emit selectionChanged();
+    emit phaseChanged();
+}
+
+void AnalyzerController::applySingleResults(quint64 generation, QList<FolderNode> &&folders,
+                                            QList<FolderMatch> &&matches, const ScanSummary &summary)
+{
+    if (generation != m_generation)
+        return;
+    takeResults(std::move(folders), {}, std::move(matches), summary);
+    if (m_layoutMode == int(ui::LayoutMode::dualTree)) {
+        m_layoutMode = int(ui::LayoutMode::singleTree);
+        emit layoutChanged();
+    }
+    m_phase = int(AnalysisPhase::Ready);
+    emit resultsChanged();
+    emit selectionChanged();
+    emit phaseChanged();
 }
 
 } // namespace qv

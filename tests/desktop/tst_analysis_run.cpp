@@ -1,17 +1,23 @@
 #include "SignalRecorder.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/ui/MainWindow.h"
 #include "engine/platform/Platform.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -108,6 +114,8 @@ private slots:
     void twoVolumes();
     void failures_data();
     void failures();
+    void unlistableRoot_data();
+    void unlistableRoot();
     void cancelDuringComparison();
     void cancelAndRestart_data();
     void cancelAndRestart();
@@ -379,6 +387,68 @@ void TestAnalysisRun::failures()
     QCOMPARE(recorder.signalNames, QStringList{"phaseChanged"});
     QCOMPARE(c.phase(), kIdle);
     QVERIFY(c.errorMessage().isEmpty());
+}
+
+void TestAnalysisRun::unlistableRoot_data()
+{
+    QTest::addColumn<bool>("singleVolume");
+    QTest::addColumn<QString>("locked");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("single volume") << true << "A" << "Directory cannot be read: %1";
+    QTest::newRow("Source A") << false << "A" << "Source A directory cannot be read: %1";
+    QTest::newRow("Source B") << false << "B" << "Source B directory cannot be read: %1";
+}
+
+void TestAnalysisRun::unlistableRoot()
+{
+    QFETCH(bool, singleVolume);
+    QFETCH(QString, locked);
+    QFETCH(QString, message);
+    if (::geteuid() == 0) {
+        // Root lists every folder: the case runs again as a user who may not.
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/setpriv")))
+            QSKIP("cannot run the test as an unprivileged user here");
+        // One child runs every case; each case here reads its own line.
+        static const test::ProcessResult child = test::runProgramUnprivileged(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("unlistableRoot")});
+        const QByteArray passed = "PASS   : TestAnalysisRun::unlistableRoot(" + QByteArray(QTest::currentDataTag()) + ")";
+        QVERIFY2(child.exitCode == 0 && child.out.contains(passed), (child.out + child.err).constData());
+        return;
+    }
+
+    // A root that could not be listed would scan as an empty folder.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(test::makeTree(dir.filePath("A"), {"Photos/p1.jpg=2000", "Photos/p2.jpg=2100"}));
+    QVERIFY(test::makeTree(dir.filePath("B"), {"Photos/p1.jpg=2000", "Photos/p2.jpg=2100"}));
+    const QString lockedPath = dir.filePath(locked);
+    QVERIFY(QFile::setPermissions(lockedPath, QFileDevice::WriteOwner));
+    const auto unlock = qScopeGuard([&] { QFile::setPermissions(lockedPath, QFileDevice::ReadOwner
+                                                                               | QFileDevice::WriteOwner
+                                                                               | QFileDevice::ExeOwner); });
+
+    ui::MainWindow window;
+    window.show();
+    AnalyzerController &c = *window.controller();
+    c.setMode(int(singleVolume ? AnalysisMode::singleVolume : AnalysisMode::dualVolume));
+    c.setFolderAPath(dir.filePath("A"));
+    c.setFolderBPath(dir.filePath("B"));
+    test::SignalRecorder recorder(c);
+    c.startAnalysis();
+    QTRY_COMPARE_WITH_TIMEOUT(c.phase(), kFailed, kTimeoutMs);
+    QCOMPARE(c.errorMessage(), message.arg(lockedPath));
+    // Refused before any scan began.
+    QCOMPARE(recorder.phases, (QStringList{kStart, QStringLiteral("6 ") + kStart.mid(2)}));
+    QVERIFY(!c.hasResults());
+
+    const QWidget *page = window.findChild<QStackedWidget *>(QStringLiteral("pages"))->currentWidget();
+    QCOMPARE(page->objectName(), QStringLiteral("errorPage"));
+    QStringList texts;
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    QCOMPARE(texts, (QStringList{QStringLiteral("Analysis Failed"), message.arg(lockedPath)}));
 }
 
 void TestAnalysisRun::cancelDuringComparison()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QProcess>
@@ -238,23 +239,29 @@ QJsonObject cliJsonLine(const ProcessResult &result)
     return document.object();
 }
 
-ProcessResult runCliUnprivileged(const QStringList &args, const QString &workingDir)
+ProcessResult runProgramUnprivileged(const QString &program, const QStringList &args, const QString &workingDir)
 {
     if (::geteuid() != 0)
-        return runCli(args, {}, workingDir);
+        return runProcess(program, args, {}, workingDir);
     // The build folder may sit where the unprivileged user cannot reach it,
     // so that user runs a copy of the binary from a folder open to all.
     static QTemporaryDir copyDir;
-    static const QString copy = [] {
-        const QString target = copyDir.filePath(QStringLiteral("quorvel-cli"));
-        QFile::copy(cliPath(), target);
+    static QHash<QString, QString> copies;
+    QString &copy = copies[program];
+    if (copy.isEmpty()) {
+        copy = copyDir.filePath(QFileInfo(program).fileName());
+        QFile::copy(program, copy);
         ::chmod(QFile::encodeName(copyDir.path()).constData(), 0755);
-        ::chmod(QFile::encodeName(target).constData(), 0755);
-        return target;
-    }();
+        ::chmod(QFile::encodeName(copy).constData(), 0755);
+    }
     const QStringList dropped{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                               QStringLiteral("--clear-groups"), copy};
     return runProcess(QStringLiteral("setpriv"), dropped + args, {}, workingDir);
+}
+
+ProcessResult runCliUnprivileged(const QStringList &args, const QString &workingDir)
+{
+    return runProgramUnprivileged(cliPath(), args, workingDir);
 }
 
 QJsonObject mcpToolCall(const QString &tool, const QJsonObject &arguments)

@@ -70,9 +70,14 @@ QString cliPath();
 /// exactly one compact line. Empty when it is not.
 QJsonObject cliJsonLine(const ProcessResult &result);
 
-/// Runs quorvel-cli as the unprivileged user "nobody" when the tests run as
-/// root, so that permission bits apply; directly otherwise. The binary and
-/// the files it is given must be reachable by that user.
+/// Runs a copy of `program` as the unprivileged user "nobody" (uid and gid
+/// 65534, no groups) when the tests run as root, so that permission bits
+/// apply; `program` itself directly otherwise. The files it is given must be
+/// reachable by that user. Needs setpriv when root.
+ProcessResult runProgramUnprivileged(const QString &program, const QStringList &args,
+                                     const QString &workingDir = {});
+
+/// runProgramUnprivileged with quorvel-cli.
 ProcessResult runCliUnprivileged(const QStringList &args, const QString &workingDir = {});
 
 /// Sends one MCP tools/call to `quorvel-cli mcp` and returns the "result"

@@ -5,8 +5,6 @@
 #include "results/AtomicFile.h"
 
 
-#include <atomic>
-
 namespace qv::agent {
 
 namespace {
@@ -20,16 +18,11 @@ QString absoluteDirectoryPath(const QString &text)
     return platform::absolutePath(text.isEmpty() ? QStringLiteral(".") : text);
 }
 
-bool canListDirectory(const QString &path)
+CommandResult analysisFailure(const AnalysisRunResult &run, const QString &notFoundHint)
 {
-    // Stop the listing at its first entry: only whether it opens matters.
-    std::atomic<bool> stop{false};
-    bool sawEntry = false;
-    const bool listed = platform::enumerateDirectory(path, false, stop, [&](platform::RawDirEntry &&) {
-        sawEntry = true;
-        stop = true;
-    });
-    return listed || sawEntry;
+    if (run.failure == AnalysisFailure::rootNotFound)
+        return CommandResult::failure(4, QStringLiteral("PATH_NOT_FOUND"), run.errorMessage, notFoundHint);
+    return CommandResult::failure(1, QStringLiteral("SCAN_FAILED"), run.errorMessage);
 }
 
 QJsonObject typedOutputSchema(const QList<QPair<QString, QString>> &properties)

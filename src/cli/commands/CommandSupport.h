@@ -2,6 +2,7 @@
 
 #include "cli/AgentJson.h"
 #include "cli/CommandTypes.h"
+#include "engine/AnalysisRun.h"
 #include "results/AnalysisSession.h"
 
 #include <QByteArray>
@@ -20,9 +21,9 @@ namespace qv::agent {
 /// (its name kept byte for byte) and an empty text is the current directory.
 QString absoluteDirectoryPath(const QString &text);
 
-/// True when the directory's own listing can be opened. A root that cannot be
-/// listed would otherwise scan as an empty folder and report success.
-bool canListDirectory(const QString &path);
+/// The failure of a scan command's run: "PATH_NOT_FOUND" with
+/// `notFoundHint` for a root that is not a directory, else "SCAN_FAILED".
+CommandResult analysisFailure(const AnalysisRunResult &run, const QString &notFoundHint);
 
 /// The output schema of a writing command: one {"type": ...} property per
 /// (name, type) pair, all required in the order given, further members

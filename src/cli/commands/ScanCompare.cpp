@@ -3,50 +3,13 @@
 #include "cli/AgentJson.h"
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
-#include "engine/ComparisonEngine.h"
-#include "engine/ScannerEngine.h"
-#include "engine/platform/Platform.h"
-
-#include <QElapsedTimer>
-#include <QFuture>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include "engine/AnalysisRun.h"
 
 #include <atomic>
-#include <functional>
 
 namespace qv::agent {
 
 namespace {
-
-/// One of the two pool tasks of a parallel scan. The references point into
-/// the handler's frame, which waits for both tasks before it returns.
-ScanResult runScanTask(const QString &path, const AnalyzerSettings &settings,
-                       const std::atomic<bool> &cancel)
-{
-    return ScannerEngine::scan(path, settings, cancel, {});
-}
-
-CommandResult sourceFailure(const QString &source, const QString &path, const QString &argument)
-{
-    return CommandResult::failure(4, QStringLiteral("PATH_NOT_FOUND"),
-                                  QStringLiteral("Source %1 directory not found: %2").arg(source, path),
-                                  QStringLiteral("Verify '%1' exists and is a directory.").arg(argument));
-}
-
-CommandResult unreadableFailure(const QString &source, const QString &path)
-{
-    return CommandResult::failure(1, QStringLiteral("SCAN_FAILED"),
-                                  QStringLiteral("Source %1 directory cannot be read: %2").arg(source, path));
-}
-
-CommandResult scanFailure(const ScanResult &scan, const QString &source)
-{
-    return CommandResult::failure(1, QStringLiteral("SCAN_FAILED"),
-                                  scan.errorMessage.isEmpty()
-                                      ? QStringLiteral("Failed to scan Source %1.").arg(source)
-                                      : scan.errorMessage);
-}
 
 CommandResult handleScanCompare(const QJsonObject &arguments, const ExecutionOptions &options)
 {
@@ -54,66 +17,37 @@ CommandResult handleScanCompare(const QJsonObject &arguments, const ExecutionOpt
     if (!page.ok)
         return paginationFailure(page);
 
-    const QString pathA = absoluteDirectoryPath(arguments.value(QStringLiteral("path_a")).toString());
-    const QString pathB = absoluteDirectoryPath(arguments.value(QStringLiteral("path_b")).toString());
-    if (!platform::isDirectory(pathA))
-        return sourceFailure(QStringLiteral("A"), pathA, QStringLiteral("path_a"));
-    if (!platform::isDirectory(pathB))
-        return sourceFailure(QStringLiteral("B"), pathB, QStringLiteral("path_b"));
-    if (!canListDirectory(pathA))
-        return unreadableFailure(QStringLiteral("A"), pathA);
-    if (!canListDirectory(pathB))
-        return unreadableFailure(QStringLiteral("B"), pathB);
-
-    const AnalyzerSettings settings = settingsFromArguments(arguments);
-    const bool includeInternal = arguments.value(QStringLiteral("include_intra_volume")).toBool(false);
-    const bool sameVolume = platform::isSameVolume(pathA, pathB);
-    const bool parallel = settings.parallelDistinctVolumes && !sameVolume;
-
-    std::atomic<bool> cancel{false};
-    QElapsedTimer timer;
-    timer.start();
-    ScanResult scanA;
-    ScanResult scanB;
-
-    if (parallel) {
-        if (options.log)
-            options.log(QStringLiteral("Scanning A and B in parallel (distinct volumes)"));
-        QThreadPool *pool = QThreadPool::globalInstance();
-        QFuture<ScanResult> futureA =
-            QtConcurrent::run(pool, runScanTask, std::cref(pathA), std::cref(settings), std::cref(cancel));
-        QFuture<ScanResult> futureB =
-            QtConcurrent::run(pool, runScanTask, std::cref(pathB), std::cref(settings), std::cref(cancel));
-        scanA = futureA.takeResult();
-        scanB = futureB.takeResult();
-    } else {
-        if (options.log)
-            options.log(QStringLiteral("Scanning A then B sequentially (same physical volume)"));
-        scanA = ScannerEngine::scan(pathA, settings, cancel, {});
-        if (scanA.success)
-            scanB = ScannerEngine::scan(pathB, settings, cancel, {});
+    AnalysisRunRequest request;
+    request.folderAPath = absoluteDirectoryPath(arguments.value(QStringLiteral("path_a")).toString());
+    request.folderBPath = absoluteDirectoryPath(arguments.value(QStringLiteral("path_b")).toString());
+    request.settings = settingsFromArguments(arguments);
+    request.includeIntraVolumeDuplicates = arguments.value(QStringLiteral("include_intra_volume")).toBool(false);
+    AnalysisRunCallbacks callbacks;
+    if (options.log) {
+        callbacks.step = [&options](AnalysisStep step) {
+            if (step == AnalysisStep::scanningInParallel)
+                options.log(QStringLiteral("Scanning A and B in parallel (distinct volumes)"));
+            else if (step == AnalysisStep::scanningASequentially)
+                options.log(QStringLiteral("Scanning A then B sequentially (same physical volume)"));
+        };
     }
-
-    if (!scanA.success)
-        return scanFailure(scanA, QStringLiteral("A"));
-    if (!scanB.success)
-        return scanFailure(scanB, QStringLiteral("B"));
-
-    const double seconds = timer.elapsed() / 1000.0;
-    const ComparisonEngine engine(settings);
-    const ComparisonResult result =
-        includeInternal ? engine.compare(scanA.nodes, scanB.nodes, true, seconds, {}, &cancel)
-                        : engine.findCrossVolumeMatches(scanA.nodes, scanB.nodes, seconds, &cancel);
+    const std::atomic<bool> cancel{false};
+    const AnalysisRunResult run = performAnalysisRun(request, cancel, callbacks);
+    if (run.failure != AnalysisFailure::none) {
+        return analysisFailure(run, QStringLiteral("Verify '%1' exists and is a directory.")
+                                        .arg(run.failedRoot == AnalysisRoot::a ? QStringLiteral("path_a")
+                                                                               : QStringLiteral("path_b")));
+    }
 
     QJsonObject data{
         {QStringLiteral("mode"), QStringLiteral("dualVolume")},
-        {QStringLiteral("path_a"), pathA},
-        {QStringLiteral("path_b"), pathB},
-        {QStringLiteral("same_physical_volume"), sameVolume},
-        {QStringLiteral("used_parallel_scan"), parallel},
-        {QStringLiteral("summary"), summaryToJson(result.summary)},
+        {QStringLiteral("path_a"), request.folderAPath},
+        {QStringLiteral("path_b"), request.folderBPath},
+        {QStringLiteral("same_physical_volume"), run.sameVolume},
+        {QStringLiteral("used_parallel_scan"), run.scannedInParallel},
+        {QStringLiteral("summary"), summaryToJson(run.comparison.summary)},
     };
-    pageMatches(data, result.matches, page);
+    pageMatches(data, run.comparison.matches, page);
     return CommandResult::success(data);
 }
 

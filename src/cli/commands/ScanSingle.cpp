@@ -3,11 +3,7 @@
 #include "cli/AgentJson.h"
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
-#include "engine/ComparisonEngine.h"
-#include "engine/ScannerEngine.h"
-#include "engine/platform/Platform.h"
-
-#include <QElapsedTimer>
+#include "engine/AnalysisRun.h"
 
 #include <atomic>
 
@@ -21,42 +17,29 @@ CommandResult handleScanSingle(const QJsonObject &arguments, const ExecutionOpti
     if (!page.ok)
         return paginationFailure(page);
 
-    const QString path = absoluteDirectoryPath(arguments.value(QStringLiteral("path")).toString());
-    if (!platform::isDirectory(path)) {
-        return CommandResult::failure(4, QStringLiteral("PATH_NOT_FOUND"),
-                                      QStringLiteral("Directory not found: %1").arg(path),
-                                      QStringLiteral("Provide an existing directory path in 'path'."));
+    AnalysisRunRequest request;
+    request.singleVolume = true;
+    request.folderAPath = absoluteDirectoryPath(arguments.value(QStringLiteral("path")).toString());
+    request.settings = settingsFromArguments(arguments);
+    const QString &path = request.folderAPath;
+    AnalysisRunCallbacks callbacks;
+    if (options.log) {
+        callbacks.step = [&](AnalysisStep step) {
+            if (step == AnalysisStep::scanningVolume)
+                options.log(QStringLiteral("Scanning %1").arg(path));
+        };
     }
-    if (!canListDirectory(path)) {
-        return CommandResult::failure(1, QStringLiteral("SCAN_FAILED"),
-                                      QStringLiteral("Directory cannot be read: %1").arg(path));
-    }
-
-    const AnalyzerSettings settings = settingsFromArguments(arguments);
-    std::atomic<bool> cancel{false};
-    QElapsedTimer timer;
-    timer.start();
-
-    if (options.log)
-        options.log(QStringLiteral("Scanning %1").arg(path));
-    const ScanResult scan = ScannerEngine::scan(path, settings, cancel, {});
-    if (!scan.success) {
-        return CommandResult::failure(1, QStringLiteral("SCAN_FAILED"),
-                                      scan.errorMessage.isEmpty() ? QStringLiteral("Failed to scan directory.")
-                                                                  : scan.errorMessage);
-    }
-
-    const double seconds = timer.elapsed() / 1000.0;
-    const ComparisonEngine engine(settings);
-    const ComparisonResult result =
-        engine.findInternalDuplicates(scan.nodes, seconds, MatchScope::internalA, &cancel);
+    const std::atomic<bool> cancel{false};
+    const AnalysisRunResult run = performAnalysisRun(request, cancel, callbacks);
+    if (run.failure != AnalysisFailure::none)
+        return analysisFailure(run, QStringLiteral("Provide an existing directory path in 'path'."));
 
     QJsonObject data{
         {QStringLiteral("mode"), QStringLiteral("singleVolume")},
         {QStringLiteral("path"), path},
-        {QStringLiteral("summary"), summaryToJson(result.summary)},
+        {QStringLiteral("summary"), summaryToJson(run.comparison.summary)},
     };
-    pageMatches(data, result.matches, page);
+    pageMatches(data, run.comparison.matches, page);
     return CommandResult::success(data);
 }
 

@@ -4,6 +4,9 @@
 #include "desktop/ui/FolderTreeModel.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -71,6 +74,37 @@ private:
     bool m_adjusting = false;
 };
 
+// A rebuilt tree has no current row, and Qt makes its first row current
+// when the keyboard focus arrives; the trees pass a new current row to the
+// controller as the user's choice. The focus sets that row here first,
+// unannounced, so only a click or a key press chooses a folder.
+class QuietFocusRow : public QObject {
+public:
+    explicit QuietFocusRow(QTreeView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn || static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            return false;
+        QItemSelectionModel *selection = m_view->selectionModel();
+        const QModelIndex first = m_view->model() ? m_view->model()->index(0, 0) : QModelIndex();
+        if (selection && first.isValid() && !selection->currentIndex().isValid()) {
+            const QSignalBlocker blocker(selection);
+            selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            m_view->viewport()->update();
+        }
+        return false;
+    }
+
+private:
+    QTreeView *m_view;
+};
+
 } // namespace
 
 void setupFolderTreeView(QTreeView *view)
@@ -90,6 +124,7 @@ void setupFolderTreeView(QTreeView *view)
     header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     header->resizeSection(kCounterpartColumn, kCounterpartWidth);
     new NarrowPaneColumns(header);
+    new QuietFocusRow(view);
 }
 
 // With a stack of its own: matched branches can be deeper than the call

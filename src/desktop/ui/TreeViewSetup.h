@@ -8,7 +8,8 @@ namespace qv::ui {
 /// expansion, one whole row selected at a time, and the column layout: the
 /// folder name stretches, status, files and size fit their contents, the
 /// counterpart column is the user's to size but narrows in a pane too narrow
-/// for the folder names. Call after the model is set.
+/// for the folder names. The keyboard focus arriving in a tree without a
+/// current row does not choose its first folder. Call after the model is set.
 void setupFolderTreeView(QTreeView *view);
 
 /// Expands the root and every folder that contains matches and is reached

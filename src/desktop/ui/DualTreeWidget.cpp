@@ -77,13 +77,8 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     // At least 210 high; a pair page that needs more scrolls inside its
     // pane, so the trees keep their share of the window and the page's
     // rows never squeeze over one another.
-    auto *detailPane = new QScrollArea(vertical);
-    detailPane->setObjectName(QStringLiteral("detailPane"));
-    detailPane->setFrameShape(QFrame::NoFrame);
-    detailPane->setWidgetResizable(true);
+    QScrollArea *detailPane = makeDetailPane(m_controller, vertical);
     detailPane->setMinimumHeight(210);
-    auto *detailView = new DetailComparisonWidget(m_controller, detailPane);
-    detailPane->setWidget(detailView);
     vertical->addWidget(detailPane);
     vertical->setSizes({420, 260});
     layout->addWidget(vertical, 1);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -296,7 +297,7 @@ QWidget *ResultsDashboard::splitterPage(QWidget *left, int leftWidth, int rightW
     auto *splitter = new QSplitter(Qt::Horizontal, m_viewStack);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(left);
-    splitter->addWidget(new DetailComparisonWidget(m_controller, splitter));
+    splitter->addWidget(makeDetailPane(m_controller, splitter));
     splitter->setSizes({leftWidth, rightWidth});
     return splitter;
 }

@@ -3,6 +3,7 @@
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "ScannedPair.h"
+#include "TreeText.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -136,11 +137,16 @@ void TestDualTreeWidget::captionsAndColumns()
     controller.setSearchText(QString());
     for (const bool side : {true, false}) {
         const QHeaderView *header = tree(widget, side)->header();
-        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(header->sectionResizeMode(1), QHeaderView::ResizeToContents);
         QCOMPARE(header->sectionResizeMode(2), QHeaderView::Interactive);
         QCOMPARE(header->sectionResizeMode(4), QHeaderView::ResizeToContents);
-        QCOMPARE(header->sectionSize(2), 150);
+        // Every folder and counterpart shows whole in a pane of 600 pixels,
+        // and the columns fill it.
+        QTreeView *view = tree(widget, side);
+        QTRY_COMPARE(header->length(), view->viewport()->width());
+        QCOMPARE(qv::test::textsCut(view, 0, 100), QStringList());
+        QCOMPARE(qv::test::textsCut(view, 2, 100), QStringList());
     }
 }
 

@@ -167,7 +167,8 @@ QWidget *ResultsDashboard::buildControlBar()
     for (QPushButton *segment : {m_dualTreeSegment, m_decisionStudioSegment, m_linkedTreeSegment,
                                  m_singleTreeSegment, m_matchListSegment})
         row1->addWidget(segment);
-    row1->addStretch(1);
+    // The search field takes the spare width first, up to its own most.
+    row1->addStretch(0);
 
     m_searchField = new QLineEdit(bar);
     m_searchField->setObjectName(QStringLiteral("searchField"));

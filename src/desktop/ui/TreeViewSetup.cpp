@@ -11,7 +11,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
+#include <QPersistentModelIndex>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <algorithm>
@@ -220,6 +222,28 @@ private:
     QTreeView *m_view;
 };
 
+void showNameOf(QTreeView *view, const QModelIndex &row)
+{
+    if (!row.isValid())
+        return;
+    const QModelIndex cell = row.siblingAtColumn(kFolderColumn);
+    // The cell begins after the indentation; the name is as wide as the
+    // cell lets it be.
+    const QRect rect = view->visualRect(cell);
+    const int name = std::min(rect.width(), view->sizeHintForIndex(cell).width());
+    if (rect.left() >= 0 && rect.left() + name <= view->viewport()->width())
+        return;
+    // Columns widened a moment ago reach the scroll bar only with the
+    // view's next layout: the range they make is set here already, as that
+    // layout will set it.
+    QScrollBar *sideways = view->horizontalScrollBar();
+    const int wide = view->header()->length() - view->viewport()->width();
+    if (sideways->maximum() < wide)
+        sideways->setRange(0, wide);
+    // The branch mark before the name stays in view too.
+    sideways->setValue(sideways->value() + rect.left() - view->indentation());
+}
+
 } // namespace
 
 void setupFolderTreeView(QTreeView *view)
@@ -241,6 +265,15 @@ void setupFolderTreeView(QTreeView *view)
     header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     new FolderColumns(view);
     new QuietFocusRow(view);
+    // Deep in a tree wider than its pane, a row made current shows its
+    // name rather than its indentation. After the view's own scrolling to
+    // the row, which keeps the start of the column in view.
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                     [view](const QModelIndex &current) {
+                         QMetaObject::invokeMethod(
+                             view, [view, row = QPersistentModelIndex(current)] { showNameOf(view, row); },
+                             Qt::QueuedConnection);
+                     });
 }
 
 // With a stack of its own: matched branches can be deeper than the call

@@ -18,9 +18,10 @@ struct ItemOptions : QStyledItemDelegate {
 } // namespace detail
 
 /// Why the text of `index` does not show whole in `view`, not even after
-/// scrolling sideways; empty when it does. Measured as the style lays the
-/// cell out: its text room beside the icon, inside the padding.
-inline QString textCut(QTreeView *view, const QModelIndex &index)
+/// scrolling sideways (or, with `asScrolled`, as the view is scrolled now);
+/// empty when it does. Measured as the style lays the cell out: its text
+/// room beside the icon, inside the padding.
+inline QString textCut(QTreeView *view, const QModelIndex &index, bool asScrolled = false)
 {
     QStyleOptionViewItem option;
     option.initFrom(view);
@@ -33,8 +34,8 @@ inline QString textCut(QTreeView *view, const QModelIndex &index)
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int needed = QFontMetrics(option.font).horizontalAdvance(option.text) + 2 * margin;
     const QScrollBar *sideways = view->horizontalScrollBar();
-    const int left = text.left() + sideways->value();
-    const int reach = view->viewport()->width() + sideways->maximum();
+    const int left = text.left() + (asScrolled ? 0 : sideways->value());
+    const int reach = view->viewport()->width() + (asScrolled ? 0 : sideways->maximum());
     if (text.width() < needed)
         return QStringLiteral("\"%1\" has %2 of %3 pixels").arg(option.text).arg(text.width()).arg(needed);
     if (left < 0 || left + needed > reach)

@@ -253,7 +253,7 @@ void TestWindowLayout::initTestCase()
 
 void TestWindowLayout::init()
 {
-    QApplication::setPalette(m_light);
+    usePalette(false);
     m_faults.clear();
 }
 
@@ -423,7 +423,8 @@ void TestWindowLayout::folderNamesShow_data()
 }
 
 // A name of ten characters shows whole in every tree, near the root and
-// thirty folders deep, where the tree may have to scroll sideways.
+// thirty folders deep, where the tree may have to scroll sideways; the row
+// made current shows its name.
 void TestWindowLayout::folderNamesShow()
 {
     QFETCH(int, width);
@@ -448,18 +449,23 @@ void TestWindowLayout::folderNamesShow()
         QCoreApplication::processEvents();
         auto *view = window.findChild<QTreeView *>(QLatin1String(name));
         QVERIFY(view && view->isVisible());
+        // Drawn at once, for the pictures.
+        view->setAnimated(false);
         const auto *model = static_cast<const FolderTreeModel *>(view->model());
         for (const int depth : {1, kDeepest}) {
             const QModelIndex index = model->indexForPath(deepPath(depth));
             QVERIFY(index.isValid());
+            // Reached as a person reaches it: opened down to it, then made
+            // current with the keyboard or a click.
             for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
                 view->expand(up);
-            view->scrollTo(index);
-            QCoreApplication::processEvents();
+            view->setCurrentIndex(index);
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
             if (!pictureDir().isEmpty())
                 window.grab().save(QDir(pictureDir()).filePath(
                     QStringLiteral("%1x%2-light-40-deep-%3-%4.png").arg(width).arg(height).arg(QLatin1String(name)).arg(depth)));
-            const QString why = qv::test::textCut(view, index);
+            const QString why = qv::test::textCut(view, index, true);
             if (!why.isEmpty())
                 cut << QStringLiteral("%1 at depth %2: %3").arg(QLatin1String(name)).arg(depth).arg(why);
         }

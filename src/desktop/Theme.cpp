@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QList>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>

@@ -3,17 +3,17 @@
 #include "desktop/HierarchyTree.h"
 #include "desktop/ui/FolderTreeModel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QItemSelectionModel>
-#include <QSignalBlocker>
-#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QStyledItemDelegate>
+#include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -17,6 +18,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::ui::hig {
 
@@ -274,6 +276,102 @@ void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
     }
 }
 
+// WCAG 2 relative luminance of an opaque colour.
+double luminance(const QColor &color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+// `color` as it shows over the opaque `background`.
+QColor over(const QColor &color, const QColor &background)
+{
+    const double a = color.alphaF();
+    const auto mix = [a](double front, double back) { return front * a + back * (1 - a); };
+    return QColor::fromRgbF(float(mix(color.redF(), background.redF())),
+                            float(mix(color.greenF(), background.greenF())),
+                            float(mix(color.blueF(), background.blueF())));
+}
+
+double contrast(const QColor &foreground, const QColor &background)
+{
+    const double front = luminance(over(foreground, background));
+    const double back = luminance(background);
+    return (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+}
+
+// What body text needs; placeholders and disabled labels are held to it
+// too, so that they read as dimmer text rather than as decoration.
+constexpr double kReadable = 4.5;
+// A faded text aims a little higher: painted, its colour and the fill
+// under it are rounded to whole channel values.
+constexpr double kFadedReadable = 4.6;
+
+// White on a dark fill, black on a light one: white wherever it reads.
+QColor textOn(const QColor &fill)
+{
+    return contrast(Qt::white, fill) >= kReadable ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+// `text` faded towards the first background as far as it stays readable
+// on every one of them: a dimmer text that still reads.
+QColor fadedReadable(const QColor &text, const QList<QColor> &backgrounds)
+{
+    const QColor solid = over(text, backgrounds.first());
+    const auto readsOnAll = [&backgrounds](const QColor &color) {
+        return std::all_of(backgrounds.begin(), backgrounds.end(),
+                           [&color](const QColor &back) { return contrast(color, back) >= kFadedReadable; });
+    };
+    const auto faded = [&](double amount) {
+        QColor color = solid;
+        color.setAlphaF(1 - amount);
+        return over(color, backgrounds.first());
+    };
+    if (!readsOnAll(solid))
+        return solid;
+    double readable = 0;
+    double unreadable = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double amount = (readable + unreadable) / 2;
+        if (readsOnAll(faded(amount)))
+            readable = amount;
+        else
+            unreadable = amount;
+    }
+    return faded(readable);
+}
+
+// Text colours of the application palette that a platform's scheme may
+// leave unreadable: the placeholder of text fields (a dark scheme often
+// keeps the light one's), shown on a field's base and on the search
+// fields' card colour, and the text of selected rows on the accent.
+void makePaletteReadable(QApplication *app)
+{
+    QPalette palette = QApplication::palette();
+    const QColor placeholder = fadedReadable(palette.color(QPalette::Active, QPalette::Text),
+                                             {palette.color(QPalette::Active, QPalette::Base), cardBackground()});
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor selected = palette.color(QPalette::Active, QPalette::HighlightedText);
+    const QColor selectedText = contrast(selected, highlight) >= kReadable ? selected : textOn(highlight);
+    bool changed = false;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const auto &[role, color] : {std::pair{QPalette::PlaceholderText, placeholder},
+                                          std::pair{QPalette::HighlightedText, selectedText}}) {
+            if (palette.color(group, role) != color) {
+                palette.setColor(group, role, color);
+                changed = true;
+            }
+        }
+    }
+    // Setting a palette tells every widget of a palette change, and the
+    // main window answers one by calling here again: only a real change.
+    if (changed)
+        app->setPalette(palette);
+}
+
 // The weight that the style sheet gives the text of a checked pill or
 // segment ("font-weight: 600").
 constexpr QFont::Weight kCheckedWeight = QFont::DemiBold;
@@ -460,7 +558,15 @@ void applyAppStyleSheet(QApplication *app)
 {
     if (!app)
         return;
+    makePaletteReadable(app);
     const QColor accentColor = accent();
+    const QColor hoverAccent = accentColor.darker(110);
+    // A disabled primary button shows the hairline over a window, a bar or
+    // a card; its text is a dimmed label colour that reads on all three.
+    const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
+    const QColor disabledText = fadedReadable(
+        labelColor(), {over(hairline(), window), over(hairline(), over(subtleFill(), window)),
+                       over(hairline(), cardBackground())});
     const QString sheet = QStringLiteral(
         "QFrame[higCard=\"true\"] {"
         " background-color: %1; border: 1px solid %2; border-radius: 10px; }\n"
@@ -468,21 +574,21 @@ void applyAppStyleSheet(QApplication *app)
         " background-color: %2; max-height: 1px; min-height: 1px; border: none; }\n"
         "QFrame[higBar=\"true\"] { background-color: %3; border: none; }\n"
         "QPushButton[higPrimary=\"true\"] {"
-        " background-color: %4; color: white; border: none; border-radius: 7px;"
+        " background-color: %4; color: %6; border: none; border-radius: 7px;"
         " padding: 6px 16px; font-weight: 600; }\n"
-        "QPushButton[higPrimary=\"true\"]:hover { background-color: %5; }\n"
+        "QPushButton[higPrimary=\"true\"]:hover { background-color: %5; color: %7; }\n"
         "QPushButton[higPrimary=\"true\"]:disabled {"
-        " background-color: %2; color: palette(placeholder-text); }\n"
+        " background-color: %2; color: %8; }\n"
         "QPushButton[higPill=\"true\"] {"
         " border: 1px solid %2; border-radius: 11px; padding: 3px 11px;"
         " background-color: transparent; }\n"
         "QPushButton[higPill=\"true\"]:checked {"
-        " background-color: %4; color: white; border-color: %4; font-weight: 600; }\n"
+        " background-color: %4; color: %6; border-color: %4; font-weight: 600; }\n"
         "QPushButton[higSegment=\"true\"] {"
         " border: 1px solid %2; border-radius: 6px; padding: 4px 10px;"
         " background-color: transparent; }\n"
         "QPushButton[higSegment=\"true\"]:checked {"
-        " background-color: %4; color: white; border-color: %4; font-weight: 600; }\n"
+        " background-color: %4; color: %6; border-color: %4; font-weight: 600; }\n"
         "QLineEdit[higSearch=\"true\"] {"
         " border: 1px solid %2; border-radius: 7px; padding: 4px 10px;"
         " background-color: %1; }\n"
@@ -496,9 +602,14 @@ void applyAppStyleSheet(QApplication *app)
         "QSplitter::handle { background-color: %2; }\n"
         "QSplitter::handle:horizontal { width: 1px; }\n"
         "QSplitter::handle:vertical { height: 1px; }\n")
-        .arg(cardBackground().name(), rgbaText(hairline()), rgbaText(subtleFill()),
-             accentColor.name(), accentColor.darker(110).name());
+        .arg(cardBackground().name(), rgbaText(hairline()), rgbaText(subtleFill()), accentColor.name(),
+             hoverAccent.name(), textOn(accentColor).name(), textOn(hoverAccent).name(), disabledText.name());
     app->setStyleSheet(sheet);
+}
+
+QColor textOnAccent()
+{
+    return textOn(accent());
 }
 
 QPushButton *makePillButton(const QString &text, QWidget *parent)

@@ -43,6 +43,9 @@ QColor systemPurple();
 QColor systemRed();
 QColor cardBackground();
 QColor hairline();
+/// The colour of text and glyphs on an accent fill: white where white reads
+/// at 4.5:1 against the accent, black where it would not.
+QColor textOnAccent();
 
 /// Colours and glyphs of enumeration values given as their integer value;
 /// values outside the known ones take the colour or glyph of the last one.
@@ -59,7 +62,10 @@ QFont boldFont(int delta);
 QFont monoFont(int delta);
 
 /// Builds the application style sheet from the current palette and sets it
-/// on `app`, replacing the earlier one.
+/// on `app`, replacing the earlier one. Text on the accent, on disabled
+/// primary buttons, in placeholders and on selected rows reads at 4.5:1 at
+/// least: where the platform's palette falls short for placeholders and
+/// selected rows, their colours in the application palette are replaced.
 void applyAppStyleSheet(QApplication *app);
 
 /// A checkable button with the pill look (higPill) or the segment look

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QTest>
@@ -53,12 +56,78 @@ QColor centreOf(QWidget &widget)
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// The contrast ratio of the Web Content Accessibility Guidelines, from the
+// relative luminance of two opaque colours.
+double relativeLuminance(const QColor &color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor composed(const QColor &front, const QColor &back)
+{
+    const double a = front.alphaF();
+    return QColor::fromRgbF(float(front.redF() * a + back.redF() * (1 - a)),
+                            float(front.greenF() * a + back.greenF() * (1 - a)),
+                            float(front.blueF() * a + back.blueF() * (1 - a)));
+}
+
+/// What `widget` shows inside `shot` (a grab of `top`): its fill, a few
+/// pixels in from its right edge (past a frame, beyond a short text), and
+/// its text, the painted pixel that
+/// stands out most from that fill.
+std::pair<QColor, QColor> paintedFillAndText(const QImage &shot, QWidget *top, QWidget *widget)
+{
+    const QRect area(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    const QColor fill = shot.pixelColor(area.right() - 6, area.center().y());
+    QColor text = fill;
+    for (int y = area.top() + 2; y < area.bottom() - 1; ++y) {
+        for (int x = area.left() + 2; x < area.right() - 1; ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (contrastRatio(pixel, fill) > contrastRatio(text, fill))
+                text = pixel;
+        }
+    }
+    return {fill, text};
+}
+
+/// A palette as a desktop's dark scheme hands it over: the main roles, a
+/// light accent with white selected text, no placeholder colour of its own.
+QPalette platformDarkPalette()
+{
+    QPalette palette;
+    for (const auto &[role, color] : std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+             {QPalette::Window, QColor(42, 46, 50)},
+             {QPalette::WindowText, QColor(232, 232, 232)},
+             {QPalette::Base, QColor(27, 30, 32)},
+             {QPalette::Text, QColor(232, 232, 232)},
+             {QPalette::Button, QColor(49, 54, 59)},
+             {QPalette::ButtonText, QColor(232, 232, 232)},
+             {QPalette::Highlight, QColor(61, 174, 233)},
+             {QPalette::HighlightedText, QColor(252, 252, 252)}})
+        palette.setColor(role, color);
+    return palette;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QPalette)
 
 class TestTheme : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_platformPalette = QApplication::palette(); }
+
     void init()
     {
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
@@ -148,7 +217,7 @@ private slots:
         QVERIFY(sheet.contains(QStringLiteral("QPushButton[higPrimary=\"true\"] {"
                                               " background-color: %1;")
                                    .arg(highlight.name())));
-        QVERIFY(sheet.contains(QStringLiteral(":hover { background-color: %1; }")
+        QVERIFY(sheet.contains(QStringLiteral(":hover { background-color: %1;")
                                    .arg(highlight.darker(110).name())));
         QVERIFY(sheet.contains(QStringLiteral("QSplitter::handle { background-color: %1; }")
                                    .arg(hairline)));
@@ -183,6 +252,109 @@ private slots:
         hig::applyAppStyleSheet(qApp);
         QCOMPARE(centreOf(cardFrame), QColor(255, 255, 255));
     }
+
+    void textReadsOnEveryFill_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << makePalette(false);
+        QTest::newRow("the platform's own") << m_platformPalette;
+        QPalette lightAccent = makePalette(false);
+        lightAccent.setColor(QPalette::Highlight, QColor(61, 174, 233));
+        lightAccent.setColor(QPalette::HighlightedText, Qt::white);
+        QTest::newRow("light, light accent") << lightAccent;
+        QTest::newRow("dark") << makePalette(true);
+        QTest::newRow("dark scheme of a platform") << platformDarkPalette();
+    }
+
+    // At least 4.5:1, the contrast the guidelines ask of text, for the
+    // text on the accent, dimmed texts (placeholders, disabled buttons) and
+    // selected rows, as the real widgets paint them.
+    void textReadsOnEveryFill()
+    {
+        QFETCH(QPalette, palette);
+        QApplication::setPalette(palette);
+        hig::applyAppStyleSheet(qApp);
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *search = new QLineEdit(&window);
+        search->setProperty("higSearch", true);
+        search->setPlaceholderText(QStringLiteral("Search folders or paths…"));
+        auto *plain = new QLineEdit(&window);
+        plain->setPlaceholderText(QStringLiteral("File name"));
+        const auto primary = [](const QString &text, QWidget *parent) {
+            auto *button = new QPushButton(text, parent);
+            button->setProperty("higPrimary", true);
+            parent->layout()->addWidget(button);
+            return button;
+        };
+        for (QWidget *edit : {search, plain})
+            layout->addWidget(edit);
+        QPushButton *normal = primary(QStringLiteral("Run Analyzer"), &window);
+        QPushButton *hovered = primary(QStringLiteral("Run Analyzer"), &window);
+        QPushButton *disabledOnWindow = primary(QStringLiteral("Analyzing…"), &window);
+        QHBoxLayout *barLayout = hig::makeBar(&window, QMargins(8, 8, 8, 8), 4);
+        layout->addWidget(barLayout->parentWidget());
+        QPushButton *disabledOnBar = primary(QStringLiteral("Review & Export Plan…"), barLayout->parentWidget());
+        auto *card = new QFrame(&window);
+        card->setProperty("higCard", true);
+        card->setLayout(new QHBoxLayout);
+        layout->addWidget(card);
+        QPushButton *disabledOnCard = primary(QStringLiteral("Export Script…"), card);
+        for (QPushButton *button : {disabledOnWindow, disabledOnBar, disabledOnCard})
+            button->setEnabled(false);
+        QPushButton *pill = hig::makePillButton(QStringLiteral("All Matches"), &window);
+        QPushButton *segment = hig::makeSegmentButton(QStringLiteral("Single Tree"), &window);
+        for (QPushButton *button : {pill, segment}) {
+            button->setChecked(true);
+            layout->addWidget(button);
+        }
+        auto *list = new QListWidget(&window);
+        list->addItem(QStringLiteral("Photos ⟷ Photos copy"));
+        list->setCurrentRow(0);
+        layout->addWidget(list);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // From elsewhere: the pointer may still be where an earlier row's
+        // button was.
+        QTest::mouseMove(normal);
+        QTest::mouseMove(hovered);
+        QTRY_VERIFY(hovered->underMouse() && !normal->underMouse());
+        const QImage shot = window.grab().toImage();
+
+        QStringList faint;
+        const auto check = [&faint](const QString &what, const QColor &text, const QColor &fill) {
+            const double ratio = contrastRatio(text, fill);
+            if (ratio < 4.5)
+                faint << QStringLiteral("%1: %2 on %3 is %4:1").arg(what, text.name(), fill.name()).arg(ratio, 0, 'f', 2);
+        };
+        for (QLineEdit *edit : {search, plain}) {
+            const QColor fill = paintedFillAndText(shot, &window, edit).first;
+            check(QStringLiteral("placeholder of ") + edit->placeholderText(),
+                  composed(edit->palette().color(QPalette::PlaceholderText), fill), fill);
+        }
+        const std::pair<QString, QWidget *> painted[] = {
+            {QStringLiteral("primary"), normal},
+            {QStringLiteral("primary under the pointer"), hovered},
+            {QStringLiteral("disabled primary on the window"), disabledOnWindow},
+            {QStringLiteral("disabled primary on a bar"), disabledOnBar},
+            {QStringLiteral("disabled primary on a card"), disabledOnCard},
+            {QStringLiteral("checked pill"), pill},
+            {QStringLiteral("checked segment"), segment},
+        };
+        for (const auto &[what, widget] : painted) {
+            const auto [fill, text] = paintedFillAndText(shot, &window, widget);
+            check(what, text, fill);
+        }
+        check(QStringLiteral("selected row"), list->palette().color(QPalette::HighlightedText),
+              list->palette().color(QPalette::Highlight));
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("\n"))));
+    }
+
+private:
+    QPalette m_platformPalette;
+
+private slots:
 
     void pillStyleSheets_data()
     {

@@ -86,7 +86,7 @@ ActionPlanDialog::ActionPlanDialog(AnalyzerController *controller, QWidget *pare
     copyButton->setAutoDefault(false);
     buttons->addWidget(copyButton);
     auto *exportButton =
-        new QPushButton(hig::symbolIcon(11, Qt::white, 14), QStringLiteral("Export Script\u2026"), this);
+        new QPushButton(hig::symbolIcon(11, hig::textOnAccent(), 14), QStringLiteral("Export Script\u2026"), this);
     exportButton->setIconSize(QSize(14, 14));
     exportButton->setProperty("higPrimary", true);
     exportButton->setAutoDefault(false);

@@ -98,7 +98,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
         QStringLiteral("Stages non-destructive sync from the newer superset folder to the older subset."));
     barLayout->addWidget(autoSyncButton);
     m_reviewButton =
-        new QPushButton(hig::symbolIcon(12, Qt::white, 14), QStringLiteral("Review && Export Plan\u2026"), bar);
+        new QPushButton(hig::symbolIcon(12, hig::textOnAccent(), 14), QStringLiteral("Review && Export Plan\u2026"), bar);
     m_reviewButton->setIconSize(QSize(14, 14));
     m_reviewButton->setProperty("higPrimary", true);
     barLayout->addWidget(m_reviewButton);

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -461,6 +462,16 @@ void DetailComparisonWidget::showVerifyResult(const QUuid &matchId, int verified
             QStringLiteral("Files not currently mounted on disk (%1 unreadable)").arg(QString::number(unreadable)));
         m_verifyResult->setStyleSheet(colorStyle(hig::systemOrange(), QColor::HexRgb));
     }
+}
+
+QScrollArea *makeDetailPane(AnalyzerController *controller, QWidget *parent)
+{
+    auto *pane = new QScrollArea(parent);
+    pane->setObjectName(QStringLiteral("detailPane"));
+    pane->setFrameShape(QFrame::NoFrame);
+    pane->setWidgetResizable(true);
+    pane->setWidget(new DetailComparisonWidget(controller, pane));
+    return pane;
 }
 
 } // namespace qv::ui

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
@@ -87,5 +88,10 @@ private:
     QLabel *m_folderSize = nullptr;
     QString m_shownFolderPath;
 };
+
+/// A DetailComparisonWidget in a pane of its own that scrolls where it is
+/// given less room than the page shown needs, rather than squeeze that
+/// page's rows over one another.
+QScrollArea *makeDetailPane(AnalyzerController *controller, QWidget *parent);
 
 } // namespace qv::ui

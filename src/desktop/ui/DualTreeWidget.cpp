@@ -9,15 +9,20 @@
 #include "desktop/ui/TreeViewSetup.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -29,6 +34,54 @@ QString captionName(const QString &path)
     const QString name = QFileInfo(path).fileName();
     return name.isEmpty() ? path : name;
 }
+
+constexpr int kDetailHeight = 210;
+constexpr int kLeastDetailHeight = 120;
+constexpr int kLeastTreeRows = 4;
+
+// The pair detail below the trees keeps 210 pixels where the window has
+// them; in a lower one it gives way (it scrolls) until the trees show a
+// few rows, rather than leave them a row or none.
+class TreesKeepRows : public QObject {
+public:
+    TreesKeepRows(QSplitter *splitter, QWidget *trees, QTreeView *tree, QWidget *caption, QWidget *detail)
+        : QObject(splitter)
+        , m_splitter(splitter)
+        , m_trees(trees)
+        , m_tree(tree)
+        , m_caption(caption)
+        , m_detail(detail)
+    {
+        splitter->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        // A row holds a 16-pixel icon or a line of text, and the padding
+        // the style sheet gives items.
+        const int row = std::max(m_tree->sizeHintForRow(0), std::max(m_tree->fontMetrics().height(), 16) + 10);
+        const int trees = m_caption->height() + m_tree->header()->sizeHint().height()
+                          + m_tree->horizontalScrollBar()->sizeHint().height() + 2 * m_tree->frameWidth()
+                          + kLeastTreeRows * row;
+        m_trees->setMinimumHeight(trees);
+        const int room = m_splitter->height() - m_splitter->handleWidth() - trees;
+        m_detail->setMinimumHeight(std::clamp(room, kLeastDetailHeight, kDetailHeight));
+    }
+
+    QSplitter *m_splitter;
+    QWidget *m_trees;
+    QTreeView *m_tree;
+    QWidget *m_caption;
+    QWidget *m_detail;
+};
 
 } // namespace
 
@@ -74,18 +127,14 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     // Halves, whatever the captions and columns would ask for.
     horizontal->setSizes({1, 1});
     vertical->addWidget(horizontal);
-    // At least 210 high; a pair page that needs more scrolls inside its
-    // pane, so the trees keep their share of the window and the page's
-    // rows never squeeze over one another.
-    auto *detailPane = new QScrollArea(vertical);
-    detailPane->setObjectName(QStringLiteral("detailPane"));
-    detailPane->setFrameShape(QFrame::NoFrame);
-    detailPane->setWidgetResizable(true);
-    detailPane->setMinimumHeight(210);
-    auto *detailView = new DetailComparisonWidget(m_controller, detailPane);
-    detailPane->setWidget(detailView);
+    // A pair page that needs more than its pane scrolls inside it, so the
+    // trees keep their share of the window and the page's rows never
+    // squeeze over one another.
+    QScrollArea *detailPane = makeDetailPane(m_controller, vertical);
+    detailPane->setMinimumHeight(kDetailHeight);
     vertical->addWidget(detailPane);
     vertical->setSizes({420, 260});
+    new TreesKeepRows(vertical, horizontal, m_viewA, m_headerA, detailPane);
     layout->addWidget(vertical, 1);
 
     connect(m_showUniqueCheckBox, &QCheckBox::toggled, m_controller, &AnalyzerController::setShowUniqueFolders);

@@ -22,9 +22,9 @@ namespace {
 QPushButton *makeSegment(const QString &text, int glyph, QWidget *parent)
 {
     QPushButton *segment = hig::makeSegmentButton(text, parent);
-    // A checked segment is accent-filled with white text; its glyph follows.
+    // A checked segment is accent-filled; its glyph takes the colour of its text.
     QIcon icon = hig::symbolIcon(glyph, hig::labelColor(), 14);
-    icon.addPixmap(hig::symbolIcon(glyph, Qt::white, 14).pixmap(QSize(14, 14), 2.0), QIcon::Normal, QIcon::On);
+    icon.addPixmap(hig::symbolIcon(glyph, hig::textOnAccent(), 14).pixmap(QSize(14, 14), 2.0), QIcon::Normal, QIcon::On);
     segment->setIcon(icon);
     segment->setIconSize(QSize(14, 14));
     return segment;
@@ -85,7 +85,7 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
 
     m_runButton = new QPushButton(QStringLiteral("Run Analyzer"), this);
     m_runButton->setProperty("higPrimary", true);
-    m_runButton->setIcon(hig::symbolIcon(8, Qt::white, 14));
+    m_runButton->setIcon(hig::symbolIcon(8, hig::textOnAccent(), 14));
     m_runButton->setIconSize(QSize(14, 14));
     m_runButton->setMinimumHeight(40);
     m_runButton->setMinimumWidth(140);

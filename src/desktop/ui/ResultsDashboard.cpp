@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -166,7 +167,8 @@ QWidget *ResultsDashboard::buildControlBar()
     for (QPushButton *segment : {m_dualTreeSegment, m_decisionStudioSegment, m_linkedTreeSegment,
                                  m_singleTreeSegment, m_matchListSegment})
         row1->addWidget(segment);
-    row1->addStretch(1);
+    // The search field takes the spare width first, up to its own most.
+    row1->addStretch(0);
 
     m_searchField = new QLineEdit(bar);
     m_searchField->setObjectName(QStringLiteral("searchField"));
@@ -296,7 +298,7 @@ QWidget *ResultsDashboard::splitterPage(QWidget *left, int leftWidth, int rightW
     auto *splitter = new QSplitter(Qt::Horizontal, m_viewStack);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(left);
-    splitter->addWidget(new DetailComparisonWidget(m_controller, splitter));
+    splitter->addWidget(makeDetailPane(m_controller, splitter));
     splitter->setSizes({leftWidth, rightWidth});
     return splitter;
 }

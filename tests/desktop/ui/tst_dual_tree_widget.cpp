@@ -3,6 +3,7 @@
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "ScannedPair.h"
+#include "TreeText.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -78,6 +79,7 @@ private slots:
     void emptyBeforeResults();
     void captionsAndColumns();
     void longCaptionKeepsTheHalves();
+    void lowWindowKeepsTreeRows_data();
     void lowWindowKeepsTreeRows();
     void captionOfARootFolder();
     void counterpartRule_data();
@@ -136,11 +138,16 @@ void TestDualTreeWidget::captionsAndColumns()
     controller.setSearchText(QString());
     for (const bool side : {true, false}) {
         const QHeaderView *header = tree(widget, side)->header();
-        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(header->sectionResizeMode(1), QHeaderView::ResizeToContents);
         QCOMPARE(header->sectionResizeMode(2), QHeaderView::Interactive);
         QCOMPARE(header->sectionResizeMode(4), QHeaderView::ResizeToContents);
-        QCOMPARE(header->sectionSize(2), 150);
+        // Every folder and counterpart shows whole in a pane of 600 pixels,
+        // and the columns fill it.
+        QTreeView *view = tree(widget, side);
+        QTRY_COMPARE(header->length(), view->viewport()->width());
+        QCOMPARE(qv::test::textsCut(view, 0, 100), QStringList());
+        QCOMPARE(qv::test::textsCut(view, 2, 100), QStringList());
     }
 }
 
@@ -158,15 +165,27 @@ void TestDualTreeWidget::longCaptionKeepsTheHalves()
     QVERIFY(qAbs(tree(widget, true)->width() - tree(widget, false)->width()) <= 2);
 }
 
-// The window leaves the view about 430 pixels: the pair page scrolls in
-// its pane instead of pushing the trees down to a row or two.
+void TestDualTreeWidget::lowWindowKeepsTreeRows_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("leastDetail");
+    // What a window of 1220 by 800 leaves the view: the detail keeps 210.
+    QTest::newRow("430 high") << 430 << 210;
+    // And one of 1024 by 700: the detail gives way, down to 120.
+    QTest::newRow("310 high") << 310 << 120;
+}
+
+// The pair page scrolls in its pane instead of pushing the trees down to a
+// row or two.
 void TestDualTreeWidget::lowWindowKeepsTreeRows()
 {
+    QFETCH(int, height);
+    QFETCH(int, leastDetail);
     AnalyzerController controller;
     controller.applySession(m_pair.session());
     controller.setSelectedMatchId(controller.matches().first().id);
     DualTreeWidget widget(&controller);
-    widget.resize(1220, 430);
+    widget.resize(1220, height);
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
     for (const bool side : {true, false}) {
@@ -176,7 +195,7 @@ void TestDualTreeWidget::lowWindowKeepsTreeRows()
     }
     const auto *pane = widget.findChild<QScrollArea *>(QStringLiteral("detailPane"));
     QVERIFY(pane);
-    QVERIFY(pane->height() >= 210);
+    QVERIFY2(pane->height() >= leastDetail, qPrintable(QString::number(pane->height())));
     QVERIFY(pane->widget()->height() >= pane->widget()->minimumSizeHint().height());
 }
 

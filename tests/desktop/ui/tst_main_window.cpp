@@ -1,5 +1,6 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
+#include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/MainWindow.h"
 #include "desktop/ui/StatCard.h"
 #include "desktop/DesktopFixture.h"
@@ -27,6 +28,7 @@
 #include <QTextDocument>
 #include <QThreadPool>
 #include <QToolBar>
+#include <QTreeView>
 
 using namespace qv;
 using namespace qv::ui;
@@ -84,6 +86,8 @@ private slots:
     void statusLine();
     void viewShortcuts();
     void findInResults();
+    void tabbingIntoATreeKeepsTheSelection_data();
+    void tabbingIntoATreeKeepsTheSelection();
     void defaultSessionNames_data();
     void defaultSessionNames();
     void saveAndOpenRoundTrip();
@@ -352,6 +356,49 @@ void TestMainWindow::findInResults()
     QTRY_VERIFY(search->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("music"));
     QCOMPARE(controller()->searchText(), QStringLiteral("music"));
+}
+
+void TestMainWindow::tabbingIntoATreeKeepsTheSelection_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("dual tree, tree A") << int(LayoutMode::dualTree) << QStringLiteral("treeA");
+    QTest::newRow("dual tree, tree B") << int(LayoutMode::dualTree) << QStringLiteral("treeB");
+    QTest::newRow("single tree") << int(LayoutMode::singleTree) << QStringLiteral("tree");
+}
+
+// A search rebuilds the trees, which leaves them without a current row;
+// the keyboard focus arriving in one later is no choice of a folder.
+void TestMainWindow::tabbingIntoATreeKeepsTheSelection()
+{
+    QFETCH(int, layout);
+    QFETCH(QString, tree);
+    QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
+    controller()->setLayoutMode(layout);
+    const QUuid chosen = controller()->matches().first().id;
+    controller()->setSelectedMatchId(chosen);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto *view = m_window->findChild<QTreeView *>(tree);
+    QVERIFY(view && view->isVisible());
+
+    QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(m_window->findChild<QLineEdit *>(QStringLiteral("searchField"))->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTRY_VERIFY(view->model()->rowCount() > 0 && !view->currentIndex().isValid());
+    for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != view; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCoreApplication::processEvents();
+    QCOMPARE(controller()->selectedMatchId(), chosen);
+    QVERIFY(controller()->selectedMatch());
+
+    // The keys then move from the top row, and that is a choice.
+    QTest::keyClick(view, Qt::Key_Down);
+    QVERIFY(controller()->selectedNode());
+    QCOMPARE(controller()->selectedNode()->relativePathFromRoot,
+             view->currentIndex().data(FolderTreeModel::RelativePathRole).toString());
 }
 
 void TestMainWindow::defaultSessionNames_data()

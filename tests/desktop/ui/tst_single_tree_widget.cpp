@@ -3,6 +3,7 @@
 #include "desktop/ui/SingleTreeWidget.h"
 #include "engine/ComparisonEngine.h"
 #include "ScannedPair.h"
+#include "TreeText.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -182,8 +183,8 @@ void TestSingleTreeWidget::oneVolumeHidesTheSegments()
 }
 
 // Beside the pair view the tree gets about 500 pixels: the counterpart
-// column gives way so the folder names keep room, and takes its width
-// back when the pane widens.
+// column gives way so that the folder names show whole, and widens to
+// show its own texts whole when the pane does.
 void TestSingleTreeWidget::narrowPaneKeepsFolderNames()
 {
     AnalyzerController controller;
@@ -192,15 +193,20 @@ void TestSingleTreeWidget::narrowPaneKeepsFolderNames()
     widget.resize(480, 600);
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    const QHeaderView *header = tree(widget)->header();
+    QTreeView *view = tree(widget);
+    const QHeaderView *header = view->header();
     const int em = header->fontMetrics().averageCharWidth();
-    QTRY_VERIFY_WITH_TIMEOUT(header->sectionSize(0) >= 20 * em, 5000);
-    QVERIFY(header->sectionSize(2) < 150);
-    QVERIFY(header->sectionSize(2) >= 6 * em);
+    QTRY_VERIFY(qv::test::textsCut(view, 0, 100).isEmpty());
+    QVERIFY(!qv::test::textsCut(view, 2, 100).isEmpty());
+    const int narrow = header->sectionSize(2);
+    QVERIFY(narrow >= 6 * em);
 
     widget.resize(1000, 600);
-    QTRY_COMPARE_WITH_TIMEOUT(header->sectionSize(2), 150, 5000);
-    QVERIFY(header->sectionSize(0) >= 20 * em);
+    QTRY_VERIFY(qv::test::textsCut(view, 2, 100).isEmpty());
+    QVERIFY(qv::test::textsCut(view, 0, 100).isEmpty());
+    QVERIFY(header->sectionSize(2) > narrow);
+    // The columns fill the pane, and no more.
+    QCOMPARE(header->length(), view->viewport()->width());
 }
 
 QTEST_MAIN(TestSingleTreeWidget)

@@ -28,6 +28,9 @@ constexpr int kFolderColumn = 0;
 constexpr int kCounterpartColumn = 2;
 // A folder name shows at least this many characters at any depth.
 constexpr int kShownNameLength = 10;
+// A counterpart shows at least this many characters before it elides: its
+// arrow, a space and six of the name.
+constexpr int kShownCounterpartLength = 8;
 
 // While measuring, sizes each folder cell for the first characters of its
 // name only, so that the widest row is the deepest one reached rather than
@@ -70,11 +73,12 @@ private:
 // The folder column gets the room, in this order: the first characters of
 // every name, at the depth of its row (measured over the rows the tree
 // measures for a column fitting its contents: those on screen and up to a
-// thousand around them); a little of the counterparts; the whole names on
-// screen; the counterparts on screen as wide as they are (or as the user
-// made the column), within bounds; then whatever is left. When even the
-// first part does not fit, the columns grow wider than the pane and the
-// tree scrolls sideways.
+// thousand around them); the counterpart column its title and the first
+// characters of a counterpart; the whole names on screen; the counterparts
+// on screen as wide as they are (or as the user made the column), within
+// bounds; then whatever is left. The columns fitting their contents keep
+// their width. When the first parts do not fit, the columns grow wider than
+// the pane and the tree scrolls sideways: no column is squeezed below them.
 class FolderColumns : public QObject {
 public:
     explicit FolderColumns(QTreeView *view)
@@ -92,10 +96,14 @@ public:
             // out its sections, which would undo a resize made here at once.
             // Only a drag of the handle tells what the user wants; the header
             // also replays earlier sizes of its own after a reset.
-            if (column != kCounterpartColumn)
+            if (column != kCounterpartColumn) {
                 fitSoon();
-            else if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            } else if (QGuiApplication::mouseButtons() != Qt::NoButton) {
                 m_userCounterpartWidth = size;
+                // Dragged narrower than its title: it springs back.
+                if (size < m_counterpartLeast)
+                    fitSoon();
+            }
         });
         connect(view, &QTreeView::expanded, this, &FolderColumns::fitSoon);
         connect(view, &QTreeView::collapsed, this, &FolderColumns::fitSoon);
@@ -129,19 +137,34 @@ private:
         return depth;
     }
 
-    /// The widest folder cell (indentation included) and counterpart cell
-    /// among the rows on screen.
-    std::pair<int, int> widestOnScreen() const
+    struct OnScreen {
+        int folder = 0;           // the widest folder cell, indentation included
+        int counterpart = 0;      // the widest counterpart cell
+        int counterpartStart = 0; // the widest start of one before an ellipsis
+    };
+
+    OnScreen widestOnScreen() const
     {
-        int folder = 0;
-        int counterpart = 0;
+        OnScreen widest;
+        const QFontMetrics metrics = m_view->fontMetrics();
         const int bottom = m_view->viewport()->height();
         for (QModelIndex row = m_view->indexAt(QPoint(0, 0)); row.isValid() && m_view->visualRect(row).top() < bottom;
              row = m_view->indexBelow(row)) {
-            folder = std::max(folder, m_view->indentation() * depthOf(row) + m_view->sizeHintForIndex(row).width());
-            counterpart = std::max(counterpart, m_view->sizeHintForIndex(row.siblingAtColumn(kCounterpartColumn)).width());
+            widest.folder =
+                std::max(widest.folder, m_view->indentation() * depthOf(row) + m_view->sizeHintForIndex(row).width());
+            const QModelIndex counterpart = row.siblingAtColumn(kCounterpartColumn);
+            const QString text = counterpart.data(Qt::DisplayRole).toString();
+            const int whole = m_view->sizeHintForIndex(counterpart).width();
+            widest.counterpart = std::max(widest.counterpart, whole);
+            if (text.size() > kShownCounterpartLength) {
+                const int start = whole - metrics.horizontalAdvance(text)
+                                  + metrics.horizontalAdvance(text.left(kShownCounterpartLength) + QChar(0x2026));
+                widest.counterpartStart = std::max(widest.counterpartStart, std::min(whole, start));
+            } else {
+                widest.counterpartStart = std::max(widest.counterpartStart, whole);
+            }
         }
-        return {folder, counterpart};
+        return widest;
     }
 
     void fit()
@@ -158,21 +181,22 @@ private:
             std::max(static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(kFolderColumn),
                      kShownNameLength * em);
         m_names->setMeasuring(false);
-        const auto [wholeNames, counterparts] = widestOnScreen();
-        const int counterpartLeast = 6 * em;
+        const OnScreen onScreen = widestOnScreen();
+        // The column's title whole, and the start of every counterpart.
+        m_counterpartLeast = std::max(m_header->sectionSizeHint(kCounterpartColumn), onScreen.counterpartStart);
         const int counterpartWanted =
-            std::max(counterpartLeast, m_userCounterpartWidth > 0 ? m_userCounterpartWidth
-                                                                  : std::min(counterparts, 40 * em));
+            std::max(m_counterpartLeast, m_userCounterpartWidth > 0 ? m_userCounterpartWidth
+                                                                    : std::min(onScreen.counterpart, 40 * em));
 
         int folder = firstCharacters;
-        int counterpart = counterpartLeast;
+        int counterpart = m_counterpartLeast;
         int rest = m_header->width() - others - folder - counterpart;
         const auto give = [&rest](int &width, int wanted) {
             const int more = std::clamp(wanted - width, 0, std::max(rest, 0));
             width += more;
             rest -= more;
         };
-        give(folder, wholeNames);
+        give(folder, onScreen.folder);
         give(counterpart, counterpartWanted);
         folder += std::max(rest, 0);
 
@@ -187,6 +211,7 @@ private:
     QHeaderView *m_header;
     FolderNameDelegate *m_names;
     int m_userCounterpartWidth = 0;
+    int m_counterpartLeast = 0;
     bool m_adjusting = false;
     bool m_pending = false;
 };

@@ -9,8 +9,10 @@ namespace qv::ui {
 /// status, files and size fit their contents; the folder column takes the
 /// room, always enough for the first ten characters of every name shown at
 /// the depth of its row, the tree scrolling sideways where the pane is too
-/// narrow for that; the counterpart column fits its contents within bounds
-/// (or keeps the width the user gave it) where the pane has room. The
+/// narrow for that; the counterpart column shows its title and the start of
+/// every counterpart, and fits its contents within bounds (or keeps the
+/// width the user gave it) where the pane has room; no column is squeezed
+/// below what its title needs, the tree scrolling sideways instead. The
 /// keyboard focus arriving in a tree without a current row does not choose
 /// its first folder. Call after the model is set.
 void setupFolderTreeView(QTreeView *view);

@@ -53,6 +53,7 @@ private slots:
     void expandsTwoLevels();
     void oneVolumeHidesTheSegments();
     void narrowPaneKeepsFolderNames();
+    void counterpartDraggedKeepsItsTitle();
 
 private:
     void show(QWidget &widget);
@@ -200,12 +201,47 @@ void TestSingleTreeWidget::narrowPaneKeepsFolderNames()
     QVERIFY(!qv::test::textsCut(view, 2, 100).isEmpty());
     const int narrow = header->sectionSize(2);
     QVERIFY(narrow >= 6 * em);
+    QVERIFY(narrow >= header->sectionSizeHint(2));
 
     widget.resize(1000, 600);
     QTRY_VERIFY(qv::test::textsCut(view, 2, 100).isEmpty());
     QVERIFY(qv::test::textsCut(view, 0, 100).isEmpty());
     QVERIFY(header->sectionSize(2) > narrow);
     // The columns fill the pane, and no more.
+    QCOMPARE(header->length(), view->viewport()->width());
+}
+
+// The counterpart column keeps the width it is dragged to, but not one
+// that would cut its title.
+void TestSingleTreeWidget::counterpartDraggedKeepsItsTitle()
+{
+    AnalyzerController controller;
+    controller.applySession(m_pair.session());
+    SingleTreeWidget widget(&controller);
+    show(widget);
+    QTreeView *view = tree(widget);
+    QHeaderView *header = view->header();
+    QTRY_VERIFY(qv::test::textsCut(view, 2, 100).isEmpty());
+    const auto drag = [header](int by) {
+        const int edge = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+        const int middle = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, middle));
+        QTest::mouseMove(header->viewport(), QPoint(edge + by / 2, middle));
+        QTest::mouseMove(header->viewport(), QPoint(edge + by, middle));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + by, middle));
+    };
+    const int wide = header->sectionSize(2) + 40;
+    drag(40);
+    QCOMPARE(header->sectionSize(2), wide);
+    // A resize of the pane keeps it.
+    widget.resize(widget.width() + 10, widget.height());
+    QTRY_COMPARE(header->length(), view->viewport()->width());
+    QCOMPARE(header->sectionSize(2), wide);
+
+    drag(-wide);
+    QTRY_VERIFY(header->sectionSize(2) >= header->sectionSizeHint(2));
+    QCOMPARE(qv::test::textsCut(view, 2, 100, 8), QStringList());
+    QVERIFY(header->sectionSize(2) < wide);
     QCOMPARE(header->length(), view->viewport()->width());
 }
 

@@ -35,6 +35,8 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <climits>
+
 using namespace qv;
 using namespace qv::ui;
 
@@ -179,6 +181,35 @@ QStringList layoutFaults(QWidget *top)
     return faults;
 }
 
+/// What is cut in the columns of a folder tree, even after scrolling
+/// sideways: a column title; a status, file count or size; a counterpart's
+/// arrow and the first six characters of its name; a name of up to ten
+/// characters.
+QStringList treeColumnFaults(QTreeView *view)
+{
+    QStringList faults;
+    const QHeaderView *header = view->header();
+    const int reach = view->viewport()->width() + view->horizontalScrollBar()->maximum();
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        const int size = header->sectionSize(column);
+        const int needed = header->sectionSizeHint(column);
+        if (size < needed)
+            faults << QStringLiteral("column \"%1\" has %2 of %3 pixels").arg(title).arg(size).arg(needed);
+        if (header->sectionPosition(column) + size > reach)
+            faults << QStringLiteral("column \"%1\" ends beyond %2").arg(title).arg(reach);
+    }
+    // A counterpart shows after its arrow and a space.
+    const struct {
+        int column;
+        int longest;
+        int shownLength;
+    } cells[] = {{0, 10, -1}, {1, INT_MAX, -1}, {2, INT_MAX, 2 + 6}, {3, INT_MAX, -1}, {4, INT_MAX, -1}};
+    for (const auto &[column, longest, shownLength] : cells)
+        faults << qv::test::textsCut(view, column, longest, shownLength);
+    return faults;
+}
+
 constexpr int kDeepest = 30;
 
 // The relative path of the folder at `depth` in the deep trees: ten
@@ -276,10 +307,9 @@ void TestWindowLayout::look(QWidget *top, const QString &state, bool settle)
         top->grab().save(QDir(pictureDir()).filePath(m_prefix + state + QStringLiteral(".png")));
     for (const QString &fault : layoutFaults(top))
         m_faults << state + QStringLiteral(": ") + fault;
-    // Every name of up to ten characters in a folder tree shows whole.
     for (QTreeView *view : top->findChildren<QTreeView *>()) {
         if (view->isVisibleTo(top) && qobject_cast<FolderTreeModel *>(view->model())) {
-            for (const QString &why : qv::test::textsCut(view, 0, 10))
+            for (const QString &why : treeColumnFaults(view))
                 m_faults << QStringLiteral("%1: %2 %3").arg(state, view->objectName(), why);
         }
     }
@@ -424,7 +454,7 @@ void TestWindowLayout::folderNamesShow_data()
 
 // A name of ten characters shows whole in every tree, near the root and
 // thirty folders deep, where the tree may have to scroll sideways; the row
-// made current shows its name.
+// made current shows its name; the other columns are not squeezed.
 void TestWindowLayout::folderNamesShow()
 {
     QFETCH(int, width);
@@ -468,6 +498,8 @@ void TestWindowLayout::folderNamesShow()
             const QString why = qv::test::textCut(view, index, true);
             if (!why.isEmpty())
                 cut << QStringLiteral("%1 at depth %2: %3").arg(QLatin1String(name)).arg(depth).arg(why);
+            for (const QString &column : treeColumnFaults(view))
+                cut << QStringLiteral("%1 at depth %2: %3").arg(QLatin1String(name)).arg(depth).arg(column);
         }
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));

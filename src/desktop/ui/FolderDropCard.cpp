@@ -13,8 +13,12 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -51,6 +55,29 @@ bool acceptWithoutMove(QDropEvent *event)
     event->accept();
     return true;
 }
+
+// A push button as wide as its text and the style's margins. Styles widen
+// short buttons to a common width, which in the narrowest window the prompt
+// beside the card's title needs.
+class TextWideButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QPushButton::sizeHint();
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        // Contents wider than any common width, to read the margins alone.
+        constexpr int wide = 1000;
+        const int margins =
+            style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(wide, hint.height()), this).width() - wide;
+        hint.setWidth(std::min(hint.width(), fontMetrics().size(Qt::TextShowMnemonic, text()).width() + margins));
+        return hint;
+    }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 } // namespace
 
@@ -95,7 +122,7 @@ FolderDropCard::FolderDropCard(const QString &title, const QColor &tint, QWidget
     block->addWidget(m_pathLabel);
     outer->addLayout(block, 1);
 
-    m_chooseButton = new QPushButton(QStringLiteral("Choose…"), this);
+    m_chooseButton = new TextWideButton(QStringLiteral("Choose…"), this);
     m_chooseButton->setObjectName(QStringLiteral("chooseButton"));
     m_chooseButton->setCursor(Qt::PointingHandCursor);
     outer->addWidget(m_chooseButton);

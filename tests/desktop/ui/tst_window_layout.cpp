@@ -378,6 +378,11 @@ void TestWindowLayout::windowAndDialogs()
     QCOMPARE(window->size(), QSize(width, height));
     AnalyzerController *controller = window->controller();
     look(window.get(), QStringLiteral("01-welcome"));
+    // The prompts of the empty cards show whole.
+    for (const ElidedLabel *name : window->findChildren<ElidedLabel *>(QStringLiteral("nameLabel"))) {
+        if (name->isVisible() && name->isElided())
+            m_faults << QStringLiteral("01-welcome: \"%1\" elided to \"%2\"").arg(name->fullText(), name->text());
+    }
 
     controller->setFolderAPath(m_dir.filePath(QStringLiteral("nowhere")));
     controller->setFolderBPath(m_dir.filePath(QStringLiteral("DriveB")));

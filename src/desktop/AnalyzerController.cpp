@@ -395,7 +395,7 @@ QString AnalyzerController::markdownReport() const
 QString AnalyzerController::actionScript(int format, StagedTotals *written) const
 {
     return buildActionScript(static_cast<AnalysisMode>(m_mode), m_matches, plannedActionsOf(m_plannedActions),
-                             static_cast<ScriptFormat>(format), written);
+                             static_cast<ScriptFormat>(format), written, &m_resultSettings);
 }
 
 void AnalyzerController::stageAllExactDuplicates(bool keepA)
@@ -457,6 +457,7 @@ void AnalyzerController::applySession(const AnalysisSession &session)
     m_folderAPath = session.folderAPath;
     m_folderBPath = session.folderBPath;
     m_settings = session.settings;
+    m_resultSettings = session.settings;
     m_includeIntraVolumeDuplicates = session.includeIntraVolumeDuplicates;
     m_plannedActions = plannedActionValues(session.plannedActions);
     takeResults(QList(session.scannedNodesA), QList(session.scannedNodesB), QList(session.matches),

@@ -758,7 +758,8 @@ void TestSessionCommands::planScriptCountsAndWrites()
     const ScriptFormat scriptFormat =
         format == QLatin1String("powershell_robocopy") ? ScriptFormat::powerShellRobocopy : ScriptFormat::bashRsync;
     QCOMPARE(withoutTimestamps(QString::fromUtf8(written)),
-             withoutTimestamps(buildActionScript(m_session.mode, m_session.matches, decisions, scriptFormat)));
+             withoutTimestamps(buildActionScript(m_session.mode, m_session.matches, decisions, scriptFormat,
+                                                 nullptr, &m_session.settings)));
 }
 
 void TestSessionCommands::planScriptDryRunWritesNothing()
@@ -781,7 +782,7 @@ void TestSessionCommands::planScriptDryRunWritesNothing()
     const QByteArray script =
         buildActionScript(session.mode, session.matches,
                           {{second.id, PlannedAction::syncAtoB}, {session.matches.at(0).id, PlannedAction::keepBDeleteA}},
-                          ScriptFormat::bashRsync)
+                          ScriptFormat::bashRsync, nullptr, &session.settings)
             .toUtf8();
     const QJsonObject expected{
         {QStringLiteral("dry_run"), true},
@@ -835,7 +836,8 @@ void TestSessionCommands::planScriptCountsOnlyWrittenActions()
                                                 {backward.id, PlannedAction::keepADeleteB},
                                                 {cut.id, PlannedAction::syncBtoA}};
     QCOMPARE(withoutTimestamps(QString::fromUtf8(written)),
-             withoutTimestamps(buildActionScript(session.mode, session.matches, decisions, ScriptFormat::bashRsync)));
+             withoutTimestamps(buildActionScript(session.mode, session.matches, decisions, ScriptFormat::bashRsync,
+                                                 nullptr, &session.settings)));
     QVERIFY(written.contains("\n# Staged Deletions: 1\n# Staged Synchronizations: 0\n# Estimated Space Reclaimed: 8.8 KiB\n"));
     QVERIFY(written.contains("\n# Skipped: folder B is, or holds, a folder that an earlier deletion keeps.\n"));
     QVERIFY(written.contains("\n# Skipped: the path of folder B holds a NUL character.\n"));

@@ -388,6 +388,8 @@ private slots:
     void noDecisions();
     void eachDecision_data();
     void eachDecision();
+    void proofLeavesOutWhatTheAnalysisLeftOut_data();
+    void proofLeavesOutWhatTheAnalysisLeftOut();
     void syncsComeBeforeDeletions();
     void singleVolumeMode();
     void escapeForBash_data();
@@ -504,6 +506,41 @@ void TestActionScript::eachDecision()
     // The decision alone chooses the lines, whatever the category.
     m.category = MatchCategory::diverged;
     QCOMPARE(script(static_cast<ScriptFormat>(format), {m}, {static_cast<PlannedAction>(action)}), expected);
+}
+
+void TestActionScript::proofLeavesOutWhatTheAnalysisLeftOut_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("settings"); // -1 unknown, 0 hidden files counted, 1 ignored
+    QTest::addColumn<bool>("noise");
+    for (const int format : {0, 1}) {
+        const char *form = format == 0 ? "bash" : "powershell";
+        QTest::addRow("%s, analysis unknown", form) << format << -1 << false;
+        QTest::addRow("%s, hidden files counted", form) << format << 0 << false;
+        QTest::addRow("%s, hidden files ignored", form) << format << 1 << true;
+    }
+}
+
+void TestActionScript::proofLeavesOutWhatTheAnalysisLeftOut()
+{
+    QFETCH(int, format);
+    QFETCH(int, settings);
+    QFETCH(bool, noise);
+    const bool bash = format == 0;
+    const FolderMatch m = match(QStringLiteral("/mnt/a/Photos"), QStringLiteral("/mnt/b/Photos"));
+    AnalyzerSettings analysis;
+    analysis.ignoreHiddenAndSystemFiles = settings == 1;
+    const QString text = stableText(buildActionScript(AnalysisMode::dualVolume, {m}, {{m.id, PlannedAction::keepADeleteB}},
+                                                      static_cast<ScriptFormat>(format), nullptr,
+                                                      settings < 0 ? nullptr : &analysis));
+    const QString comment = QStringLiteral("# Keep A, Delete redundant B: Photos (reclaims 2.0 KiB)");
+    const QString mode = QStringLiteral("Dual Drive Synchronization");
+    QCOMPARE(text, bash ? bashHeader(1, 0, QStringLiteral("2.0 KiB"), mode, 0, noise) + kBashPhase2
+                              + bashDeletionOf(comment, QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+                              + kBashDeletionsDone
+                        : psHeader(1, 0, QStringLiteral("2.0 KiB"), mode, 0, noise) + kPsPhase2
+                              + psDeletion(comment, QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+                              + kPsDeletionsDone);
 }
 
 void TestActionScript::syncsComeBeforeDeletions()
@@ -889,7 +926,7 @@ void TestActionScript::bindMountIsOneFolder()
     // A bind mount has its own path and the very same folder: only its
     // identity on disk tells.
     QTemporaryDir dir;
-    QVERIFY(test::makeTree(dir.path(), {"real/sub/f=1", "bind/"}));
+    QVERIFY(test::makeTree(dir.path(), {"real/sub/f=1", "bind/", "x/f=1", "y/f=1"}));
     const QString bind = dir.filePath("bind");
     if (::geteuid() != 0
         || test::runProcess("mount", {"--bind", dir.filePath("real"), bind}).exitCode != 0)
@@ -908,6 +945,33 @@ void TestActionScript::bindMountIsOneFolder()
     const QStringList pair{dir.filePath("x") + "|" + bind + "|keepB",
                            dir.filePath("y") + "|" + dir.filePath("real") + "|keepA"};
     QCOMPARE(deletionScript(0, pair), expectedDeletions(true, pair, {"", kHoldsKept.arg("B")}));
+
+    // A bind mount of a folder below another shares no folder above it with
+    // that one: only their places on the file system tell. The mount table
+    // spells the space in the mount point's name with an escape.
+    const QString inner = dir.filePath("in ner");
+    QVERIFY(QDir().mkpath(inner));
+    QCOMPARE(test::runProcess("mount", {"--bind", dir.filePath("real/sub"), inner}).exitCode, 0);
+    const auto unmountInner = qScopeGuard([&] { test::runProcess("umount", {inner}); });
+    const QString real = dir.filePath("real");
+    const struct {
+        QStringList rows;
+        QStringList reasons;
+    } nested[] = {
+        {{real + "|" + inner + "|keepB"}, {"folder B lies inside folder A"}},
+        {{real + "|" + inner + "|keepA"}, {"folder B lies inside folder A"}},
+        {{inner + "|" + real + "|keepA"}, {"folder A lies inside folder B"}},
+        {{real + "/sub|" + inner + "|keepA"}, {"folders A and B are the same folder on disk"}},
+        {{inner + "|" + dir.filePath("x") + "|keepA", real + "|" + dir.filePath("y") + "|keepB"},
+         {"", kHoldsKept.arg("A")}},
+        {{real + "|" + dir.filePath("y") + "|keepB", inner + "|" + dir.filePath("x") + "|keepA"},
+         {"", kInsideDeleted.arg("A")}},
+    };
+    for (const auto &row : nested) {
+        StagedTotals totals;
+        QCOMPARE(deletionScript(0, row.rows, &totals), expectedDeletions(true, row.rows, row.reasons));
+        QCOMPARE(totals.skippedActions, 1);
+    }
 }
 
 void TestActionScript::reclaimedBytesSaturate()

@@ -118,7 +118,8 @@ QString currentDirectory();
 
 /// The cleaned absolute form of `path` ('/' separators, no "." or ".."
 /// parts): a relative path is taken against `currentDirectory`. An empty
-/// path stays empty.
+/// path stays empty. A path holding NUL, which names nothing, is made
+/// absolute but not cleaned, so that it still names nothing.
 QString absolutePath(const QString &path);
 
 /// Reads the whole regular file at `path` into `bytes`. Anything else (a

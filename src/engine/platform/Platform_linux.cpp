@@ -373,10 +373,14 @@ QString currentDirectory()
 
 QString absolutePath(const QString &path)
 {
+    // Cleaning would take "x<NUL>/.." away with the NUL, and the path that
+    // names nothing would name another folder.
+    const bool namesNothing = path.contains(QChar(0));
+    const auto clean = [namesNothing](const QString &text) { return namesNothing ? text : QDir::cleanPath(text); };
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(path);
+        return clean(path);
     const QString current = currentDirectory();
-    return QDir::cleanPath(current.isEmpty() ? path : current + QLatin1Char('/') + path);
+    return clean(current.isEmpty() ? path : current + QLatin1Char('/') + path);
 }
 
 bool readWholeFile(const QString &path, QByteArray *bytes, QString *error)

@@ -438,7 +438,9 @@ AnalysisSession AnalyzerController::sessionSnapshot() const
     session.mode = static_cast<AnalysisMode>(m_mode);
     session.folderAPath = m_folderAPath;
     session.folderBPath = m_folderBPath;
-    session.settings = m_settings;
+    // The settings the results were found with: a cleanup script made from
+    // the file leaves out what they left out.
+    session.settings = m_summary ? m_resultSettings : m_settings;
     session.includeIntraVolumeDuplicates = m_includeIntraVolumeDuplicates;
     session.summary = m_summary;
     session.matches = m_matches;

@@ -469,12 +469,13 @@ skip_deletion() {
 
 # Prints the first five lines of $1, indented, and how many more there are.
 show_first() {
-    local line shown=0 total
+    local rest="$1" shown=0 total
     total=$(printf '%s\n' "$1" | wc -l)
-    while [ "$shown" -lt 5 ] && IFS= read -r line; do
-        echo "    $line"
+    while [ "$shown" -lt 5 ] && [ "$shown" -lt "$total" ]; do
+        echo "    ${rest%%$'\n'*}"
+        rest=${rest#*$'\n'}
         shown=$((shown + 1))
-    done <<< "$1"
+    done
     if [ "$total" -gt "$shown" ]; then
         echo "    ... and $((total - shown)) more"
     fi

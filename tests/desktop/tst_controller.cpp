@@ -733,6 +733,8 @@ void TestController::reportAndScript()
         QCOMPARE(script.section(QLatin1Char('\n'), 4), expected.section(QLatin1Char('\n'), 4));
         QVERIFY(script.contains(QLatin1String("/mnt/B/Backup/Photos")));
     }
+    QVERIFY(c.sessionSnapshot().settings == s.settings);
+    QVERIFY(c.settings() == changed);
     QVERIFY(c.actionScript(0).startsWith(QLatin1String("#!")));
     QVERIFY(!c.actionScript(1).startsWith(QLatin1String("#!")));
 }

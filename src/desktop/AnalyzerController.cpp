@@ -480,7 +480,7 @@ QString AnalyzerController::markdownReport() const
 QString AnalyzerController::actionScript(int format, StagedTotals *written) const
 {
     return buildActionScript(static_cast<AnalysisMode>(m_mode), m_matches, plannedActionsOf(m_plannedActions),
-                             static_cast<ScriptFormat>(format), written);
+                             static_cast<ScriptFormat>(format), written, &m_resultSettings);
 }
 
 void AnalyzerController::stageAllExactDuplicates(bool keepA)
@@ -523,7 +523,9 @@ AnalysisSession AnalyzerController::sessionSnapshot() const
     session.mode = static_cast<AnalysisMode>(m_mode);
     session.folderAPath = m_folderAPath;
     session.folderBPath = m_folderBPath;
-    session.settings = m_settings;
+    // The settings the results were found with: a cleanup script made from
+    // the file leaves out what they left out.
+    session.settings = m_summary ? m_resultSettings : m_settings;
     session.includeIntraVolumeDuplicates = m_includeIntraVolumeDuplicates;
     session.summary = m_summary;
     session.matches = m_matches;
@@ -542,6 +544,7 @@ void AnalyzerController::applySession(const AnalysisSession &session)
     m_folderAPath = session.folderAPath;
     m_folderBPath = session.folderBPath;
     m_settings = session.settings;
+    m_resultSettings = session.settings;
     m_includeIntraVolumeDuplicates = session.includeIntraVolumeDuplicates;
     m_plannedActions = plannedActionValues(session.plannedActions);
     takeResults(QList(session.scannedNodesA), QList(session.scannedNodesB), QList(session.matches),

@@ -181,8 +181,9 @@ public:
     Verdict verdictFor(const FolderMatch &match) const;
     /// Over all matches; empty while there are no results.
     QString markdownReport() const;
-    /// format 0 is bash with rsync, 1 PowerShell with robocopy.
-    /// `written` (may be null) gets what the script performs and skips.
+    /// format 0 is bash with rsync, 1 PowerShell with robocopy. The proof
+    /// before each deletion follows the settings the results were found
+    /// with. `written` (may be null) gets what the script performs and skips.
     QString actionScript(int format, StagedTotals *written = nullptr) const;
 
     // Staging
@@ -256,6 +257,9 @@ private:
     QString m_folderAPath;
     QString m_folderBPath;
     AnalyzerSettings m_settings;
+    /// The settings of the run or session whose results are shown; the
+    /// settings may change after it.
+    AnalyzerSettings m_resultSettings;
     bool m_includeIntraVolumeDuplicates = true;
     int m_layoutMode = int(ui::LayoutMode::dualTree);
     int m_activeTreeSide = 0;

@@ -1,5 +1,6 @@
 #include "engine/DirectoryEntries.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace qv {
@@ -16,9 +17,40 @@ const QLatin1StringView kNoiseNames[] = {
 
 } // namespace
 
+std::span<const QLatin1StringView> noiseFileNames()
+{
+    return kNoiseNames;
+}
+
+QList<QChar> noiseNameSpellings(QChar c)
+{
+    // A name that is not plain ASCII is compared lower-cased, so a character
+    // outside ASCII can stand for a letter of a noise name.
+    static const QHash<QChar, QList<QChar>> others = [] {
+        QHash<QChar, QList<QChar>> map;
+        for (char32_t code = 0x80; code <= 0xFFFF; ++code) {
+            if (QChar::isSurrogate(code))
+                continue;
+            const QString lower = QString(QChar(code)).toLower();
+            if (lower.size() == 1 && lower.at(0).unicode() < 0x80)
+                map[lower.at(0)].append(QChar(code));
+        }
+        return map;
+    }();
+    QList<QChar> spellings{c};
+    const QChar lower = c.toLower();
+    const QChar upper = c.toUpper();
+    if (lower.unicode() < 0x80 && lower != c)
+        spellings.append(lower);
+    if (upper.unicode() < 0x80 && upper != c)
+        spellings.append(upper);
+    spellings.append(others.value(lower));
+    return spellings;
+}
+
 bool isNoiseFileName(const QString &name)
 {
-    if (name.startsWith(QLatin1StringView("._")))
+    if (name.startsWith(noiseNamePrefix))
         return true;
     // A plain ASCII name is compared without lower-casing (and allocating).
     for (const QChar c : name) {

@@ -4,7 +4,10 @@
 #include "engine/types/AnalysisTypes.h"
 
 #include <QLatin1StringView>
+#include <QList>
 #include <QString>
+
+#include <span>
 
 namespace qv {
 
@@ -16,6 +19,18 @@ inline constexpr QLatin1StringView unlistedFingerprintPrefix("unlisted:");
 
 /// True for the system clutter names that scans skip, in any letter case.
 bool isNoiseFileName(const QString &name);
+
+/// Any name that begins with this is noise.
+inline constexpr QLatin1StringView noiseNamePrefix("._");
+
+/// The other noise names, in lower case: a name is noise when it is one of
+/// them in any letter case.
+std::span<const QLatin1StringView> noiseFileNames();
+
+/// Every character that `isNoiseFileName` takes for the character `c` of a
+/// noise name: `c`, its other ASCII case, and any other character that
+/// lower-cases to it (the Kelvin sign for "k").
+QList<QChar> noiseNameSpellings(QChar c);
 
 /// True for an entry that no walk counts: a link is never followed, and
 /// noise names are dropped with the hidden and system files.

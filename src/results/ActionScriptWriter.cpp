@@ -1,5 +1,6 @@
 #include "results/ActionScriptWriter.h"
 
+#include "engine/DirectoryEntries.h"
 #include "engine/platform/Platform.h"
 #include "results/DrivePaths.h"
 
@@ -87,18 +88,21 @@ bool liesInside(const QString &child, const QString &parent)
 // Where a folder lies, for telling whether two folders of one script are one
 // folder or one inside the other: by its path as written, and, when it
 // exists while the script is written, by its identity on disk and those of
-// the folders above it (links resolved), which also sees a bind mount or a
-// link. Identities only add to the path tests: `rm -rf` crosses mount
-// points, so a path inside another is inside it whatever the disks say.
+// the folders above it (links resolved), which also sees a link, and by its
+// place on its file system, which also sees a bind mount of a folder below
+// another. These only add to the path tests: `rm -rf` crosses mount points,
+// so a path inside another is inside it whatever the disks say.
 struct Location {
     QString path;
     std::optional<platform::FileIdentity> identity;
     QList<platform::FileIdentity> parentIdentities;
+    /// The device and the path from its file system's root, as one text.
+    std::optional<QString> place;
 };
 
 /// Finds where the folders of one script lie. Matches share folders, and
 /// their folders share the folders above them: each path is looked up on
-/// disk once.
+/// disk once, and the mount table is read once.
 class Locator {
 public:
     explicit Locator(bool bash)
@@ -117,7 +121,8 @@ public:
         if (path.startsWith(QLatin1Char('/')))
             location.identity = identity(path);
         if (location.identity) {
-            QString folder = platform::canonicalPath(path);
+            const QString resolved = platform::canonicalPath(path);
+            QString folder = resolved;
             for (qsizetype cut = folder.lastIndexOf(QLatin1Char('/')); cut >= 0;
                  cut = folder.lastIndexOf(QLatin1Char('/'))) {
                 folder = cut == 0 ? QStringLiteral("/") : folder.left(cut);
@@ -126,6 +131,10 @@ public:
                 if (cut == 0)
                     break;
             }
+            if (!m_mounts)
+                m_mounts.emplace();
+            if (const auto place = m_mounts->placeOf(resolved))
+                location.place = place->device + QLatin1Char(' ') + place->path;
         }
         m_locations.insert(path, location);
         return location;
@@ -141,18 +150,20 @@ private:
     }
 
     bool m_bash;
+    std::optional<platform::MountTable> m_mounts;
     QHash<QString, Location> m_locations;
     QHash<QString, std::optional<platform::FileIdentity>> m_identities;
 };
 
 bool sameFolderOnDisk(const Location &a, const Location &b)
 {
-    return a.identity && a.identity == b.identity;
+    return (a.identity && a.identity == b.identity) || (a.place && a.place == b.place);
 }
 
 bool insideOnDisk(const Location &inner, const Location &outer)
 {
-    return outer.identity && inner.parentIdentities.contains(*outer.identity);
+    return (outer.identity && inner.parentIdentities.contains(*outer.identity))
+           || (inner.place && outer.place && liesInside(*inner.place, *outer.place));
 }
 
 /// Every path that the path tests count as holding `path`.
@@ -230,7 +241,8 @@ public:
                                     QLatin1String keptSide) const
     {
         if (m_abovePaths.contains(removed.path)
-            || (removed.identity && m_aboveIdentities.count(*removed.identity) > 0))
+            || (removed.identity && m_aboveIdentities.count(*removed.identity) > 0)
+            || (removed.place && m_abovePlaces.contains(*removed.place)))
             return QStringLiteral("folder %1 is, or holds, a folder that an earlier deletion keeps").arg(removedSide);
         bool keptIsDeleted = m_deletedPaths.contains(kept.path)
                              || (kept.identity && m_deletedIdentities.count(*kept.identity) > 0);
@@ -238,6 +250,11 @@ public:
             keptIsDeleted = keptIsDeleted || m_deletedPaths.contains(above);
         for (const platform::FileIdentity &above : kept.parentIdentities)
             keptIsDeleted = keptIsDeleted || m_deletedIdentities.count(above) > 0;
+        if (kept.place) {
+            keptIsDeleted = keptIsDeleted || m_deletedPlaces.contains(*kept.place);
+            for (const QString &above : pathsAbove(*kept.place))
+                keptIsDeleted = keptIsDeleted || m_deletedPlaces.contains(above);
+        }
         if (keptIsDeleted)
             return QStringLiteral("folder %1 is, or lies inside, a folder that an earlier deletion deletes")
                 .arg(keptSide);
@@ -249,6 +266,8 @@ public:
         m_deletedPaths.insert(removed.path);
         if (removed.identity)
             m_deletedIdentities.insert(*removed.identity);
+        if (removed.place)
+            m_deletedPlaces.insert(*removed.place);
         // Everything that is or holds the kept folder must stay.
         m_abovePaths.insert(kept.path);
         for (const QString &above : pathsAbove(kept.path))
@@ -256,13 +275,20 @@ public:
         if (kept.identity)
             m_aboveIdentities.insert(*kept.identity);
         m_aboveIdentities.insert(kept.parentIdentities.cbegin(), kept.parentIdentities.cend());
+        if (kept.place) {
+            m_abovePlaces.insert(*kept.place);
+            for (const QString &above : pathsAbove(*kept.place))
+                m_abovePlaces.insert(above);
+        }
     }
 
 private:
     QSet<QString> m_deletedPaths;
     std::set<platform::FileIdentity> m_deletedIdentities;
+    QSet<QString> m_deletedPlaces;
     QSet<QString> m_abovePaths;
     std::set<platform::FileIdentity> m_aboveIdentities;
+    QSet<QString> m_abovePlaces;
 };
 
 qint64 addSaturating(qint64 total, qint64 bytes)
@@ -324,6 +350,20 @@ QString bashInQuotes(const QString &path)
     return escapeForBashDoubleQuotes(path);
 }
 
+/// The text for the inside of a PowerShell single-quoted string.
+QString powerShellQuoted(const QString &text)
+{
+    // PowerShell also takes the typographic single quotes as quotes.
+    QString quoted;
+    quoted.reserve(text.size());
+    for (const QChar c : text) {
+        quoted += c;
+        if (c == QLatin1Char('\'') || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B))
+            quoted += c;
+    }
+    return quoted;
+}
+
 /// The path for the inside of a PowerShell single-quoted string.
 QString powerShellPath(const QString &path)
 {
@@ -336,36 +376,276 @@ QString powerShellPath(const QString &path)
     } else {
         text = QDir::toNativeSeparators(text);
     }
-    // PowerShell also takes the typographic single quotes as quotes.
-    QString quoted;
-    quoted.reserve(text.size());
-    for (const QChar c : std::as_const(text)) {
-        quoted += c;
-        if (c == QLatin1Char('\'') || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B))
-            quoted += c;
-    }
-    return quoted;
+    return powerShellQuoted(text);
 }
 
-// The texts that both forms print at run time, each defined once.
-const QString kKeptMissingText =
-    QStringLiteral("--> Skipped deleting %1: the folder to keep, %2, is missing or is that same folder");
 const QString kSkippedTotalText = QStringLiteral("Skipped %1 staged action(s); see the messages above.");
+const QString kSkippedAtWritingText = QStringLiteral("--> Skipped at writing: %1 (%2)");
 
 const QString kBashDone = QStringLiteral("echo \"All staged actions completed successfully!\"");
 const QString kPowerShellDone = QStringLiteral("Write-Host 'All staged actions completed successfully!'");
 
-// PowerShell has no test for one folder reached by two paths; the fully
-// resolved target of a link or junction (PowerShell 7) comes closest.
-const QStringList kPowerShellFolderKey = {
-    QStringLiteral("function Get-QuorvelFolderKey([string]$Path) {"),
-    QStringLiteral("    $item = Get-Item -LiteralPath $Path -Force -ErrorAction SilentlyContinue"),
-    QStringLiteral("    if (-not $item) { return $null }"),
-    QStringLiteral("    $key = $item.FullName"),
-    QStringLiteral("    if ($item.ResolvedTarget) { $key = [string]$item.ResolvedTarget }"),
-    QStringLiteral("    return $key.TrimEnd('\\').ToLowerInvariant()"),
-    QStringLiteral("}"),
-};
+// Why the proof before a deletion skips it, in both forms; %1 is the kept
+// folder. The texts that end in ":" are followed by the first entries
+// concerned.
+const QString kRemovedMissing = QStringLiteral("it is missing, a link or not a folder");
+const QString kKeptMissing = QStringLiteral("the folder to keep, %1, is missing or not a folder");
+const QString kKeptSame = QStringLiteral("the folder to keep, %1, is that same folder");
+const QString kKeptInside = QStringLiteral("the folder to keep, %1, lies inside it");
+const QString kInsideKept = QStringLiteral("it lies inside the folder to keep, %1");
+const QString kNotCompared = QStringLiteral("it could not be compared with the folder to keep, %1");
+const QString kShownInBoth =
+    QStringLiteral("it and the folder to keep, %1, show one folder in both (a bind mount), for example:");
+const QString kKeptLacks = QStringLiteral("the folder to keep, %1, lacks these entries or holds them with another size:");
+const QString kHoldsLinks = QStringLiteral("it holds links or junctions, which Remove-Item may follow:");
+
+/// rsync patterns for the noise names, which the scanner matches in any
+/// letter case: each letter becomes a bracket of its ASCII cases, and a
+/// character outside ASCII that stands for a letter gets a pattern of its
+/// own, since rsync matches bytes.
+QStringList noisePatterns()
+{
+    QStringList patterns{QString(noiseNamePrefix) + QLatin1Char('*')};
+    for (const QLatin1StringView name : noiseFileNames()) {
+        QStringList spelled{QString()};
+        for (const QChar c : name) {
+            QString ascii;
+            QList<QChar> others;
+            for (const QChar spelling : noiseNameSpellings(c)) {
+                if (spelling.unicode() < 0x80)
+                    ascii += spelling;
+                else
+                    others.append(spelling);
+            }
+            QStringList choices;
+            if (ascii.size() > 1)
+                choices << QLatin1Char('[') + ascii + QLatin1Char(']');
+            else if (QStringLiteral("*?[\\").contains(ascii))
+                choices << QLatin1Char('\\') + ascii;
+            else
+                choices << ascii;
+            for (const QChar other : others)
+                choices << QString(other);
+            QStringList longer;
+            for (const QString &start : std::as_const(spelled)) {
+                for (const QString &choice : std::as_const(choices))
+                    longer << start + choice;
+            }
+            spelled = longer;
+        }
+        patterns << spelled;
+    }
+    return patterns;
+}
+
+QString bashSingleQuoted(QString text)
+{
+    text.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+/// The header's functions of the bash form. The deletion is proved by
+/// what the shell sees just before it: the script may run much later, with
+/// other drives attached and the kept folder changed.
+QStringList bashProof(bool ignoresNoise)
+{
+    const auto skip = [](const QString &reason) {
+        return QStringLiteral("        skip_deletion \"$target\" \"%1\"").arg(reason);
+    };
+    const auto skipWithKept = [&skip](const QString &reason) { return skip(reason.arg(QStringLiteral("$keep"))); };
+    QStringList lines;
+    if (ignoresNoise) {
+        lines << QStringLiteral("# Names that the analysis left out (system clutter), left out of the proof too.")
+              << QStringLiteral("noise_excludes=(");
+        for (const QString &pattern : noisePatterns())
+            lines << QStringLiteral("    --exclude=") + bashSingleQuoted(pattern);
+        lines << QStringLiteral(")") << QString();
+    }
+    lines << QStringLiteral(R"sh(# Counts a deletion as skipped and says why.
+skip_deletion() {
+    echo "--> Skipped deleting $1: $2"
+    skipped=$((skipped + 1))
+}
+
+# Prints the first five lines of $1, indented, and how many more there are.
+show_first() {
+    local rest="$1" shown=0 total
+    total=$(printf '%s\n' "$1" | wc -l)
+    while [ "$shown" -lt 5 ] && [ "$shown" -lt "$total" ]; do
+        echo "    ${rest%%$'\n'*}"
+        rest=${rest#*$'\n'}
+        shown=$((shown + 1))
+    done
+    if [ "$total" -gt "$shown" ]; then
+        echo "    ... and $((total - shown)) more"
+    fi
+}
+
+# Sets the variable $1 to the path of folder $2 with every link resolved; the
+# dot keeps a name that ends in a line feed whole.
+physical_path() {
+    local path
+    path=$(cd -P -- "$2" && pwd -P && echo .) || return 1
+    printf -v "$1" '%s' "${path%?.}"
+}
+
+# True when folder $2 is one of the folders above the resolved path $1.
+lies_inside() {
+    local folder="$1"
+    while [ "$folder" != / ]; do
+        folder=${folder%/*}
+        folder=${folder:-/}
+        if [ "$folder" -ef "$2" ]; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Device and inode of folder $1 and of every folder below it, sorted.
+folder_ids() {
+    find "$1" -type d -printf '%D:%i\n' | LC_ALL=C sort -u
+}
+
+# The first folder, from folder $1 down, whose device and inode is a line of $2.
+first_of() {
+    find "$1" -type d -printf '%D:%i %p\n' |
+        awk 'NR == FNR { ids[$0]; next } $1 in ids { print substr($0, length($1) + 2); exit }' \
+            <(printf '%s\n' "$2") - || true
+}
+
+# Deletes folder $1, which the analysis found redundant with folder $2, only
+# when the disk shows now that nothing is lost: $2 is another folder, neither
+# lies inside the other through links or mounts, and $2 holds every entry of
+# $1 at the same relative path with the same size.
+delete_redundant() {
+    local target="$1" keep="$2" target_real keep_real target_ids keep_ids shared listing
+    if [ -L "$target" ] || ! [ -d "$target" ]; then)sh").split(QLatin1Char('\n'))
+          << skip(kRemovedMissing) << QStringLiteral(R"sh(    elif ! [ -d "$keep" ]; then)sh") << skipWithKept(kKeptMissing)
+          << QStringLiteral(R"sh(    elif [ "$keep" -ef "$target" ]; then)sh") << skipWithKept(kKeptSame)
+          << QStringLiteral(R"sh(    elif ! physical_path target_real "$target" || ! physical_path keep_real "$keep"; then)sh")
+          << skipWithKept(kNotCompared)
+          << QStringLiteral(R"sh(    elif lies_inside "$keep_real" "$target"; then)sh") << skipWithKept(kKeptInside)
+          << QStringLiteral(R"sh(    elif lies_inside "$target_real" "$keep"; then)sh") << skipWithKept(kInsideKept)
+          << QStringLiteral(R"sh(    elif ! target_ids=$(folder_ids "$target_real") || ! keep_ids=$(folder_ids "$keep_real") ||
+        ! shared=$(LC_ALL=C comm -12 <(printf '%s\n' "$target_ids") <(printf '%s\n' "$keep_ids")); then)sh")
+                 .split(QLatin1Char('\n'))
+          << skipWithKept(kNotCompared) << QStringLiteral(R"sh(    elif [ -n "$shared" ]; then)sh")
+          << skipWithKept(kShownInBoth)
+          << QStringLiteral(R"sh(        show_first "$(first_of "$target_real" "$shared")")sh")
+          << QStringLiteral("    elif ! listing=$(rsync -rln --size-only --specials --devices ")
+                 + (ignoresNoise ? QStringLiteral("\"${noise_excludes[@]}\" ") : QString())
+                 + QStringLiteral("--out-format='%n' \"$target_real/\" \"$keep_real/\"); then")
+          << skipWithKept(kNotCompared) << QStringLiteral(R"sh(    elif [ -n "$listing" ]; then)sh")
+          << skipWithKept(kKeptLacks)
+          << QStringLiteral(R"sh(        show_first "$listing"
+    else
+        echo "--> Deleting duplicate: $target"
+        rm -rf -- "$target"
+    fi
+})sh").split(QLatin1Char('\n'))
+          << QString();
+    return lines;
+}
+
+/// The header's functions of the PowerShell form, the same proof with
+/// robocopy's list-only mode.
+QStringList powerShellProof(bool ignoresNoise)
+{
+    const auto skip = [](const QString &reason, const QString &entries = QString()) {
+        return QStringLiteral("        Skip-QuorvelDeletion $Remove \"%1\"%2; return")
+            .arg(QString(reason).replace(QStringLiteral("%1"), QStringLiteral("$Keep")), entries);
+    };
+    QStringList lines;
+    // PowerShell has no test for one folder reached by two paths; the fully
+    // resolved target of a link or junction (PowerShell 7) comes closest.
+    lines << QStringLiteral(R"sh(function Get-QuorvelFolderKey([string]$Path) {
+    $item = Get-Item -LiteralPath $Path -Force -ErrorAction SilentlyContinue
+    if (-not $item) { return $null }
+    $key = $item.FullName
+    if ($item.ResolvedTarget) { $key = [string]$item.ResolvedTarget }
+    return $key.TrimEnd('\').ToLowerInvariant()
+}
+)sh").split(QLatin1Char('\n'));
+    if (ignoresNoise) {
+        QStringList names{QString(noiseNamePrefix) + QLatin1Char('*')};
+        for (const QLatin1StringView name : noiseFileNames())
+            names << QString(name);
+        for (QString &name : names)
+            name = QLatin1Char('\'') + powerShellQuoted(name) + QLatin1Char('\'');
+        lines << QStringLiteral("# Names that the analysis left out (system clutter), left out of the proof too.")
+              << QStringLiteral("$QuorvelNoise = @(%1)").arg(names.join(QStringLiteral(", ")));
+    } else {
+        lines << QStringLiteral("$QuorvelNoise = @()");
+    }
+    lines << QStringLiteral(R"sh(
+# Counts a deletion as skipped and says why, with the first entries concerned.
+function Skip-QuorvelDeletion([string]$Path, [string]$Reason, [string[]]$Entries = @()) {
+    Write-Host "--> Skipped deleting ${Path}: $Reason"
+    foreach ($entry in ($Entries | Select-Object -First 5)) { Write-Host "    $entry" }
+    if ($Entries.Count -gt 5) { Write-Host "    ... and $($Entries.Count - 5) more" }
+    $script:skipped++
+}
+
+# True when the folder $Inner lies inside the folder $Outer, links resolved.
+function Test-QuorvelInside([string]$Inner, [string]$Outer) {
+    $outerKey = Get-QuorvelFolderKey $Outer
+    $folder = Get-QuorvelFolderKey $Inner
+    while ($folder) {
+        $folder = [System.IO.Path]::GetDirectoryName($folder)
+        if ($folder -and (Get-QuorvelFolderKey $folder) -eq $outerKey) { return $true }
+    }
+    return $false
+}
+
+# True when a part of the relative path is a noise name.
+function Test-QuorvelNoise([string]$RelativePath) {
+    foreach ($part in $RelativePath.Split('\')) {
+        foreach ($name in $QuorvelNoise) { if ($part -like $name) { return $true } }
+    }
+    return $false
+}
+
+# Deletes the folder $Remove, which the analysis found redundant with the
+# folder $Keep, only when the disk shows now that nothing is lost: $Keep is
+# another folder, neither lies inside the other, $Remove holds no link or
+# junction, and $Keep holds every folder and file of $Remove at the same
+# relative path with the same size and time (robocopy compares both).
+function Remove-QuorvelRedundant([string]$Remove, [string]$Keep) {
+    $item = Get-Item -LiteralPath $Remove -Force -ErrorAction SilentlyContinue
+    if (-not $item -or -not $item.PSIsContainer -or $item.LinkType) {)sh").split(QLatin1Char('\n'))
+          << skip(kRemovedMissing) << QStringLiteral("    }")
+          << QStringLiteral("    if (-not (Test-Path -LiteralPath $Keep -PathType Container)) {") << skip(kKeptMissing)
+          << QStringLiteral("    }")
+          << QStringLiteral("    if ((Get-QuorvelFolderKey $Keep) -eq (Get-QuorvelFolderKey $Remove)) {")
+          << skip(kKeptSame) << QStringLiteral("    }")
+          << QStringLiteral("    if (Test-QuorvelInside $Keep $Remove) {") << skip(kKeptInside)
+          << QStringLiteral("    }") << QStringLiteral("    if (Test-QuorvelInside $Remove $Keep) {")
+          << skip(kInsideKept) << QStringLiteral("    }")
+          << QStringLiteral(R"sh(    try {
+        $entries = @(Get-ChildItem -LiteralPath $Remove -Recurse -Force -ErrorAction Stop)
+    } catch {)sh").split(QLatin1Char('\n'))
+          << skip(kNotCompared) << QStringLiteral("    }")
+          << QStringLiteral("    $links = @($entries | Where-Object { $_.LinkType } | ForEach-Object { $_.FullName })")
+          << QStringLiteral("    if ($links.Count -gt 0) {") << skip(kHoldsLinks, QStringLiteral(" $links"))
+          << QStringLiteral(R"sh(    }
+    $root = $item.FullName.TrimEnd('\').Length + 1
+    $missing = @($entries | Where-Object { $_.PSIsContainer } | ForEach-Object { $_.FullName.Substring($root) } |
+        Where-Object { -not (Test-QuorvelNoise $_) -and -not (Test-Path -LiteralPath (Join-Path $Keep $_) -PathType Container) })
+    $exclude = @()
+    if ($QuorvelNoise.Count -gt 0) { $exclude = @('/XF') + $QuorvelNoise + @('/XD') + $QuorvelNoise }
+    $listing = @(robocopy $Remove $Keep /L /E /XX /NDL /NJH /NJS /NP /NS /FP /R:0 /W:0 @exclude |
+        ForEach-Object { $_.Trim() } | Where-Object { $_ })
+    if ($LASTEXITCODE -ge 8) {)sh").split(QLatin1Char('\n'))
+          << skip(kNotCompared) << QStringLiteral("    }") << QStringLiteral("    $missing += $listing")
+          << QStringLiteral("    if ($missing.Count -gt 0) {") << skip(kKeptLacks, QStringLiteral(" $missing"))
+          << QStringLiteral(R"sh(    }
+    Write-Host "--> Deleting duplicate: $Remove"
+    Remove-Item -LiteralPath $Remove -Recurse -Force
+}
+)sh").split(QLatin1Char('\n'));
+    return lines;
+}
 
 struct ScriptParts {
     QStringList syncLines;
@@ -378,34 +658,18 @@ QString skippedComment(const QString &reason)
     return QStringLiteral("# Skipped: %1.").arg(reason);
 }
 
-/// Writes a deletion whose paths are known to be safe now. At run time it
-/// deletes only while the kept folder is still a folder and not the one to
-/// delete: the script may run much later, with other drives attached.
+/// Writes a deletion whose paths are known to be safe now; the proof of the
+/// header decides at run time.
 void addDeletion(ScriptParts &parts, const FolderNode &removed, const FolderNode &kept, bool bash)
 {
-    QStringList &lines = parts.deletionLines;
     if (bash) {
-        const QString target = bashWord(removed.path);
-        const QString keep = bashWord(kept.path);
-        lines << QStringLiteral("if [ -d %1 ] && ! [ %1 -ef %2 ]; then").arg(keep, target)
-              << QStringLiteral("    echo \"--> Deleting duplicate: ") + bashInQuotes(removed.path) + QLatin1Char('"')
-              << QStringLiteral("    rm -rf ") + target << QStringLiteral("else")
-              << QStringLiteral("    echo \"") + kKeptMissingText.arg(bashInQuotes(removed.path), bashInQuotes(kept.path))
-                     + QLatin1Char('"')
-              << QStringLiteral("    skipped=$((skipped + 1))") << QStringLiteral("fi");
+        parts.deletionLines << QStringLiteral("delete_redundant ") + bashWord(removed.path) + QLatin1Char(' ')
+                                   + bashWord(kept.path);
     } else {
-        const QString target = powerShellPath(removed.path);
-        const QString keep = powerShellPath(kept.path);
-        lines << QStringLiteral("if ((Test-Path -LiteralPath '%1' -PathType Container) -and "
-                                "((Get-QuorvelFolderKey '%1') -ne (Get-QuorvelFolderKey '%2'))) {")
-                     .arg(keep, target)
-              << QStringLiteral("    Write-Host '--> Deleting duplicate: ") + target + QLatin1Char('\'')
-              << QStringLiteral("    Remove-Item -LiteralPath '") + target + QStringLiteral("' -Recurse -Force")
-              << QStringLiteral("} else {")
-              << QStringLiteral("    Write-Host '") + kKeptMissingText.arg(target, keep) + QLatin1Char('\'')
-              << QStringLiteral("    $skipped++") << QStringLiteral("}");
+        parts.deletionLines << QStringLiteral("Remove-QuorvelRedundant '%1' '%2'")
+                                   .arg(powerShellPath(removed.path), powerShellPath(kept.path));
     }
-    lines << QString();
+    parts.deletionLines << QString();
     ++parts.totals.deletions;
     parts.totals.reclaimedBytes = addSaturating(parts.totals.reclaimedBytes, removed.totalByteSize);
 }
@@ -431,9 +695,20 @@ void addSync(ScriptParts &parts, const FolderNode &from, const FolderNode &to, b
     ++parts.totals.synchronizations;
 }
 
-void addSkipped(ScriptParts &parts, QStringList &lines, const QString &reason)
+/// An action left out while writing, said again when the script runs, where
+/// it counts as skipped. `action` is the start of its comment line.
+void addSkipped(ScriptParts &parts, QStringList &lines, const QString &action, const QString &reason, bool bash)
 {
-    lines << skippedComment(reason) << QString();
+    lines << skippedComment(reason);
+    if (bash) {
+        lines << QStringLiteral("echo \"") + kSkippedAtWritingText.arg(bashInQuotes(action), reason) + QLatin1Char('"')
+              << QStringLiteral("skipped=$((skipped + 1))");
+    } else {
+        lines << QStringLiteral("Write-Host '") + kSkippedAtWritingText.arg(powerShellQuoted(action), reason)
+                     + QLatin1Char('\'')
+              << QStringLiteral("$skipped++");
+    }
+    lines << QString();
     ++parts.totals.skippedActions;
 }
 
@@ -451,7 +726,7 @@ QString escapeForBashDoubleQuotes(QString text)
 
 QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
                           const QHash<QUuid, PlannedAction> &plannedActions, ScriptFormat format,
-                          StagedTotals *written)
+                          StagedTotals *written, const AnalyzerSettings *analyzedWith)
 {
     const bool bash = format == ScriptFormat::bashRsync;
     ScriptParts parts;
@@ -472,9 +747,10 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
             const bool keepA = action == PlannedAction::keepADeleteB;
             const FolderNode &removed = keepA ? b : a;
             const FolderNode &kept = keepA ? a : b;
-            const QString comment = keepA ? QStringLiteral("# Keep A, Delete redundant B: %1 (reclaims %2)")
-                                          : QStringLiteral("# Keep B, Delete redundant A: %1 (reclaims %2)");
-            parts.deletionLines << comment.arg(commentName(removed.name), removed.formattedTotalSize());
+            const QString what = (keepA ? QStringLiteral("Keep A, Delete redundant B: ")
+                                        : QStringLiteral("Keep B, Delete redundant A: "))
+                                 + commentName(removed.name);
+            parts.deletionLines << QStringLiteral("# %1 (reclaims %2)").arg(what, removed.formattedTotalSize());
             const Location &removedAt = keepA ? atB : atA;
             const Location &keptAt = keepA ? atA : atB;
             const QLatin1String removedSide(keepA ? "B" : "A");
@@ -482,7 +758,7 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
             if (!reason)
                 reason = deletions.conflict(removedAt, removedSide, keptAt, keptSide);
             if (reason) {
-                addSkipped(parts, parts.deletionLines, *reason);
+                addSkipped(parts, parts.deletionLines, what, *reason, bash);
             } else {
                 addDeletion(parts, removed, kept, bash);
                 deletions.add(removedAt, keptAt);
@@ -494,12 +770,12 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
             const bool fromA = action == PlannedAction::syncAtoB;
             const FolderNode &from = fromA ? a : b;
             const FolderNode &to = fromA ? b : a;
-            const QString comment = fromA ? QStringLiteral("# Update B from A: %1 (%2 unique files)")
-                                          : QStringLiteral("# Update A from B: %1 (%2 unique files)");
-            parts.syncLines << comment.arg(commentName(from.name),
-                                           QString::number(fromA ? match.onlyInAFilesCount : match.onlyInBFilesCount));
+            const QString what =
+                (fromA ? QStringLiteral("Update B from A: ") : QStringLiteral("Update A from B: ")) + commentName(from.name);
+            parts.syncLines << QStringLiteral("# %1 (%2 unique files)")
+                                   .arg(what, QString::number(fromA ? match.onlyInAFilesCount : match.onlyInBFilesCount));
             if (reason)
-                addSkipped(parts, parts.syncLines, *reason);
+                addSkipped(parts, parts.syncLines, what, *reason, bash);
             else
                 addSync(parts, from, to, bash);
             break;
@@ -509,32 +785,41 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
         }
     }
 
-    // The header counts what the script will do, not what was left out.
+    // The header counts what the script will do, and what it leaves out.
     const StagedTotals &totals = parts.totals;
     const bool deletes = totals.deletions > 0;
+    const bool countsSkips = deletes || totals.skippedActions > 0;
+    const bool ignoresNoise = analyzedWith && analyzedWith->ignoreHiddenAndSystemFiles;
     const QString generated = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     const QString modeText = mode == AnalysisMode::singleVolume ? QStringLiteral("Single Volume Duplicate Cleanup")
                                                                 : QStringLiteral("Dual Drive Synchronization");
-    const QStringList counts = {
+    QStringList counts = {
         QStringLiteral("# Generated on: %1").arg(generated),
         QStringLiteral("# Mode: %1").arg(modeText),
         QStringLiteral("# Staged Deletions: %1").arg(totals.deletions),
         QStringLiteral("# Staged Synchronizations: %1").arg(totals.synchronizations),
         QStringLiteral("# Estimated Space Reclaimed: %1").arg(platform::formatByteSize(totals.reclaimedBytes)),
     };
+    if (totals.skippedActions > 0)
+        counts << QStringLiteral("# Skipped at Writing: %1").arg(totals.skippedActions);
 
     QStringList lines;
     if (bash) {
         lines << QStringLiteral("#!/usr/bin/env bash") << kEquals << QStringLiteral("# Quorvel Staged Actions Plan")
               << counts << kEquals << QString() << QStringLiteral("set -euo pipefail");
-        if (deletes)
+        if (countsSkips)
             lines << QStringLiteral("skipped=0");
-        lines << QString() << QStringLiteral("echo \"Starting execution of Quorvel staged actions...\"") << QString();
+        lines << QString();
+        if (deletes)
+            lines << bashProof(ignoresNoise);
+        lines << QStringLiteral("echo \"Starting execution of Quorvel staged actions...\"") << QString();
     } else {
         lines << kEquals << QStringLiteral("# Quorvel Staged Actions Plan (PowerShell)") << counts << kEquals
               << QString() << QStringLiteral("$ErrorActionPreference = 'Stop'");
+        if (countsSkips)
+            lines << QStringLiteral("$skipped = 0");
         if (deletes)
-            lines << QStringLiteral("$skipped = 0") << kPowerShellFolderKey;
+            lines << powerShellProof(ignoresNoise);
         lines << QStringLiteral("Write-Host 'Starting execution of Quorvel staged actions...'") << QString();
     }
 
@@ -552,8 +837,9 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
             lines << QStringLiteral("# PHASE 2: REDUNDANT CLEANUP OPERATIONS");
         lines << parts.deletionLines;
     }
-    // A deletion skipped at run time must not end in a report of success.
-    if (deletes) {
+    // An action skipped, at writing or at run time, must not end in a report
+    // of success.
+    if (countsSkips) {
         if (bash) {
             lines << QStringLiteral("if [ \"$skipped\" -gt 0 ]; then")
                   << QStringLiteral("    echo \"") + kSkippedTotalText.arg(QStringLiteral("$skipped")) + QLatin1Char('"')

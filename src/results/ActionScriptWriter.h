@@ -29,14 +29,23 @@ struct StagedTotals {
 /// cannot spell), and a deletion also when it would delete a folder that an
 /// earlier deletion keeps or keep one that an earlier deletion deletes.
 /// Folders that exist while the script is written are also compared by
-/// their identity on disk. At run time each deletion first checks that its
-/// kept folder is still a folder and not the one to delete, and skips it
-/// otherwise; the script then ends with the count of skipped deletions and
-/// exit status 1. Lines are joined with "\n", with no line feed after the
-/// last one. `written` (may be null) gets what the script does.
+/// their identity on disk and their place on their file system, which sees
+/// bind mounts. The script prints each such skip when it runs.
+///
+/// At run time each deletion first proves on disk that nothing is lost: the
+/// kept folder is still a folder and another one, neither lies inside the
+/// other through links or mounts, and the kept folder holds every entry of
+/// the deleted one at the same relative path with the same size. When
+/// `analyzedWith` says that the analysis ignored hidden and system files,
+/// the noise names that the scanner leaves out are left out of that last
+/// test; without it every entry counts. A deletion that is not proved is
+/// skipped with a message naming why and the first entries concerned. A
+/// script that skipped anything, at writing or at run time, ends with the
+/// count and exit status 1. Lines are joined with "\n", with no line feed
+/// after the last one. `written` (may be null) gets what the script does.
 QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
                           const QHash<QUuid, PlannedAction> &plannedActions, ScriptFormat format,
-                          StagedTotals *written = nullptr);
+                          StagedTotals *written = nullptr, const AnalyzerSettings *analyzedWith = nullptr);
 
 /// Puts a backslash before every backslash, double quote, dollar sign and
 /// backtick, for the inside of a bash double-quoted string.

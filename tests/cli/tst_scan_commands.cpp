@@ -158,6 +158,8 @@ private slots:
     void singleMakesPathsAbsolute_data();
     void singleMakesPathsAbsolute();
     void pathFailures_data();
+    void nulBeforeDotDotNamesNothing_data();
+    void nulBeforeDotDotNamesNothing();
     void pathFailures();
     void unreadableRoots_data();
     void unreadableRoots();
@@ -384,6 +386,41 @@ void TestScanCommands::pathFailures_data()
         << QStringList() << 2
         << test::errorEnvelope(QStringLiteral("INVALID_ARGUMENTS"), QStringLiteral("Unknown argument 'dry_run'."),
                          QStringLiteral("Run 'quorvel-cli agent schema scan_single' to inspect required arguments."));
+}
+
+void TestScanCommands::nulBeforeDotDotNamesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("single") << "scan_single" << "path" << "Directory not found: "
+                            << "Provide an existing directory path in 'path'.";
+    QTest::newRow("compare, A") << "scan_compare" << "path_a" << "Source A directory not found: "
+                                << "Verify 'path_a' exists and is a directory.";
+    QTest::newRow("compare, B") << "scan_compare" << "path_b" << "Source B directory not found: "
+                                << "Verify 'path_b' exists and is a directory.";
+}
+
+void TestScanCommands::nulBeforeDotDotNamesNothing()
+{
+    // Cleaned first, "t/A<NUL>/../B" would be t/B, an existing folder.
+    QFETCH(QString, command);
+    QFETCH(QString, argument);
+    QFETCH(QString, message);
+    QFETCH(QString, hint);
+    QTemporaryDir dir;
+    QVERIFY(test::makeTree(dir.path(), {"t/A/a.txt=2000", "t/B/a.txt=2000", "t/C/a.txt=2000"}));
+    const QString bad = QStringLiteral("t/A") + QChar(0) + QStringLiteral("/../B");
+    QJsonObject arguments{{QStringLiteral("path"), bad}};
+    if (command == QLatin1String("scan_compare")) {
+        arguments = {{QStringLiteral("path_a"), QStringLiteral("t/C")}, {QStringLiteral("path_b"), QStringLiteral("t/C")}};
+        arguments.insert(argument, bad);
+    }
+    const test::AgentRun run = test::agentRun(command, arguments, {}, dir.path());
+    QCOMPARE(run.exitCode, 4);
+    QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
+                                           message + platform::canonicalPath(dir.path()) + QLatin1Char('/') + bad, hint));
 }
 
 void TestScanCommands::pathFailures()

@@ -178,6 +178,8 @@ private slots:
     void planScriptCountsOnlyWrittenActions();
     void planScriptSizesNearTheMaximum();
     void planScriptSchemaNamesSkippedActions();
+    void planScriptSeesBindMounts_data();
+    void planScriptSeesBindMounts();
 
     void sessionDeleteNeedsConfirmation();
     void sessionDeleteDryRun();
@@ -189,6 +191,8 @@ private slots:
     void commandsThroughMcp();
     void nulInPaths_data();
     void nulInPaths();
+    void nulBeforeDotDotNamesNothing_data();
+    void nulBeforeDotDotNamesNothing();
     void undecodableWorkingFolder();
 
 private:
@@ -758,7 +762,8 @@ void TestSessionCommands::planScriptCountsAndWrites()
     const ScriptFormat scriptFormat =
         format == QLatin1String("powershell_robocopy") ? ScriptFormat::powerShellRobocopy : ScriptFormat::bashRsync;
     QCOMPARE(withoutTimestamps(QString::fromUtf8(written)),
-             withoutTimestamps(buildActionScript(m_session.mode, m_session.matches, decisions, scriptFormat)));
+             withoutTimestamps(buildActionScript(m_session.mode, m_session.matches, decisions, scriptFormat,
+                                                 nullptr, &m_session.settings)));
 }
 
 void TestSessionCommands::planScriptDryRunWritesNothing()
@@ -781,7 +786,7 @@ void TestSessionCommands::planScriptDryRunWritesNothing()
     const QByteArray script =
         buildActionScript(session.mode, session.matches,
                           {{second.id, PlannedAction::syncAtoB}, {session.matches.at(0).id, PlannedAction::keepBDeleteA}},
-                          ScriptFormat::bashRsync)
+                          ScriptFormat::bashRsync, nullptr, &session.settings)
             .toUtf8();
     const QJsonObject expected{
         {QStringLiteral("dry_run"), true},
@@ -835,7 +840,8 @@ void TestSessionCommands::planScriptCountsOnlyWrittenActions()
                                                 {backward.id, PlannedAction::keepADeleteB},
                                                 {cut.id, PlannedAction::syncBtoA}};
     QCOMPARE(withoutTimestamps(QString::fromUtf8(written)),
-             withoutTimestamps(buildActionScript(session.mode, session.matches, decisions, ScriptFormat::bashRsync)));
+             withoutTimestamps(buildActionScript(session.mode, session.matches, decisions, ScriptFormat::bashRsync,
+                                                 nullptr, &session.settings)));
     QVERIFY(written.contains("\n# Staged Deletions: 1\n# Staged Synchronizations: 0\n# Estimated Space Reclaimed: 8.8 KiB\n"));
     QVERIFY(written.contains("\n# Skipped: folder B is, or holds, a folder that an earlier deletion keeps.\n"));
     QVERIFY(written.contains("\n# Skipped: the path of folder B holds a NUL character.\n"));
@@ -907,6 +913,65 @@ void TestSessionCommands::planScriptSchemaNamesSkippedActions()
             tool = value.toObject();
     }
     QCOMPARE(tool.value(QStringLiteral("outputSchema")).toObject(), expected);
+}
+
+void TestSessionCommands::planScriptSeesBindMounts_data()
+{
+    QTest::addColumn<QString>("mount"); // "source target" below the folder, or nothing
+    QTest::addColumn<int>("deletions");
+    QTest::addColumn<QString>("skipped"); // the reason in the script, or nothing
+    QTest::newRow("plain folders") << QString() << 1 << QString();
+    QTest::newRow("kept folder a bind mount of a copy inside the deleted one")
+        << "D/copy K" << 0 << "folder A lies inside folder B";
+    QTest::newRow("deleted folder a bind mount of a folder inside the kept one")
+        << "K/inner D" << 0 << "folder B lies inside folder A";
+}
+
+void TestSessionCommands::planScriptSeesBindMounts()
+{
+    // What plan_script counts is what the script will do, also when a
+    // folder is shown elsewhere by a bind mount while the script is written.
+    // The mount lives in a namespace that ends with the command.
+    QFETCH(QString, mount);
+    QFETCH(int, deletions);
+    QFETCH(QString, skipped);
+    QTemporaryDir dir;
+    QVERIFY(test::makeTree(dir.path(), {"K/inner/a=10", "D/copy/a=10"}));
+    AnalysisSession session = sampleSession();
+    const FolderMatch pair = folderMatch(MatchCategory::exactDuplicate, folder(dir.filePath("K"), 1, 10),
+                                         folder(dir.filePath("D"), 1, 10), 1.0);
+    session.matches = {pair};
+    session.plannedActions = {{pair.id, PlannedAction::keepADeleteB}};
+    const QString path = saveSession(session, dir.filePath(QStringLiteral("run.quorvelscan")));
+    const QString output = dir.filePath(QStringLiteral("cleanup.sh"));
+    const QString arguments = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output}})
+            .toJson(QJsonDocument::Compact));
+
+    test::ProcessResult run;
+    if (mount.isEmpty()) {
+        run = test::runCli({QStringLiteral("agent"), QStringLiteral("run"), QStringLiteral("plan_script"),
+                            QStringLiteral("--json"), arguments});
+    } else {
+        if (::geteuid() != 0
+            || test::runProcess(QStringLiteral("unshare"), {"-m", "--propagation", "private", "true"}).exitCode != 0)
+            QSKIP("bind mounts need root and a mount namespace");
+        const QString script = QStringLiteral("cd \"$1\" && mount --bind %1 || exit 99\n"
+                                              "exec \"$2\" agent run plan_script --json \"$3\"\n")
+                                   .arg(mount);
+        run = test::runProcess(QStringLiteral("unshare"), {"-m", "--propagation", "private", "sh", "-c", script, "sh",
+                                                           dir.path(), test::cliPath(), arguments});
+        if (run.exitCode == 99)
+            QSKIP("mounting is not allowed here");
+    }
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject data = test::cliJsonLine(run);
+    QCOMPARE(data.value(QStringLiteral("staged_deletions")).toInt(), deletions);
+    QCOMPARE(data.value(QStringLiteral("skipped_actions")).toInt(), 1 - deletions);
+    const QByteArray script = test::readFile(output);
+    QCOMPARE(script.contains("\ndelete_redundant "), deletions == 1);
+    if (!skipped.isEmpty())
+        QVERIFY(script.contains("\n# Skipped: " + skipped.toUtf8() + ".\n"));
 }
 
 void TestSessionCommands::sessionDeleteNeedsConfirmation()
@@ -1050,6 +1115,31 @@ void TestSessionCommands::commandsThroughMcp()
                                                   {{QStringLiteral("session_path"), path}, {QStringLiteral("yes"), true}});
     QCOMPARE(deleted.value(QStringLiteral("structuredContent")).toObject().value(QStringLiteral("deleted")), QJsonValue(true));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestSessionCommands::nulBeforeDotDotNamesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("plan_script") << QStringLiteral("plan_script");
+    QTest::newRow("report_export") << QStringLiteral("report_export");
+}
+
+void TestSessionCommands::nulBeforeDotDotNamesNothing()
+{
+    // Cleaned first, "out/x<NUL>/../c.sh" would be out/c.sh: another file.
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(m_sessionPath, dir.filePath(QStringLiteral("run.quorvelscan"))));
+    const QString bad = QStringLiteral("out/x") + QChar(0) + QStringLiteral("/../c.sh");
+    const test::AgentRun run = test::agentRun(
+        command, {{QStringLiteral("session_path"), QStringLiteral("run.quorvelscan")}, {QStringLiteral("output_path"), bad}},
+        {}, dir.path());
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
+                                           QStringLiteral("Refusing to write to a path holding a NUL character: ")
+                                               + platform::canonicalPath(dir.path()) + QLatin1Char('/') + bad));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("run.quorvelscan")});
 }
 
 void TestSessionCommands::nulInPaths_data()

@@ -720,14 +720,21 @@ void TestController::reportAndScript()
     QHash<QUuid, PlannedAction> plan;
     plan.insert(fixture().id(0), PlannedAction::keepADeleteB);
     plan.insert(fixture().id(4), PlannedAction::keepADeleteB);
+    // The proof in the script follows the settings the results were found
+    // with, not settings changed since.
+    AnalyzerSettings changed = s.settings;
+    changed.ignoreHiddenAndSystemFiles = !changed.ignoreHiddenAndSystemFiles;
+    c.setSettings(changed);
     for (const int format : {0, 1}) {
         const QString script = c.actionScript(format);
         const QString expected = buildActionScript(AnalysisMode::dualVolume, fixture().matches, plan,
-                                                   static_cast<ScriptFormat>(format));
+                                                   static_cast<ScriptFormat>(format), nullptr, &s.settings);
         // The scripts carry their creation time; compare the rest.
-        QCOMPARE(script.count(QLatin1Char('\n')), expected.count(QLatin1Char('\n')));
+        QCOMPARE(script.section(QLatin1Char('\n'), 4), expected.section(QLatin1Char('\n'), 4));
         QVERIFY(script.contains(QLatin1String("/mnt/B/Backup/Photos")));
     }
+    QVERIFY(c.sessionSnapshot().settings == s.settings);
+    QVERIFY(c.settings() == changed);
     QVERIFY(c.actionScript(0).startsWith(QLatin1String("#!")));
     QVERIFY(!c.actionScript(1).startsWith(QLatin1String("#!")));
 }

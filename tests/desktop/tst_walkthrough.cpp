@@ -73,26 +73,6 @@ void dropFolder(QWidget *card, const QString &folder)
     QApplication::sendEvent(card, &drop);
 }
 
-/// Runs the bash script at `script` with a bare environment inside `root`.
-/// Where a private mount namespace may be made, everything but `root` is
-/// read-only to the script, so that it can change nothing else.
-qv::test::ProcessResult runSandboxed(const QString &script, const QString &root)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    env.insert(QStringLiteral("HOME"), root);
-    const auto confined = [&root](const QStringList &command) {
-        return QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                           QStringLiteral("sh"), QStringLiteral("-c"),
-                           QStringLiteral("mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro / && exec \"$@\""),
-                           root}
-            + command;
-    };
-    if (qv::test::runProcess(QStringLiteral("unshare"), confined({QStringLiteral("true")}), {}, root, env).exitCode != 0)
-        return qv::test::runProcess(QStringLiteral("bash"), {script}, {}, root, env);
-    return qv::test::runProcess(QStringLiteral("unshare"), confined({QStringLiteral("bash"), script}), {}, root, env);
-}
-
 QUuid rowId(const QListWidgetItem *item)
 {
     return QUuid::fromString(item->data(Qt::UserRole).toString());
@@ -239,7 +219,7 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
         return entry.key() == removed || entry.key().startsWith(removed + QLatin1Char('/'));
     });
     QVERIFY(expected.size() < snapshot(m_dir.path()).size());
-    const qv::test::ProcessResult result = runSandboxed(scriptPath, m_dir.path());
+    const qv::test::ProcessResult result = qv::test::runBashSandboxed(scriptPath, m_dir.path());
     QVERIFY2(result.exitCode == 0 && !result.crashed, result.err.constData());
     QCOMPARE(snapshot(m_dir.path()), expected);
     QVERIFY(QFileInfo(match.folderA.path).isDir());

@@ -360,6 +360,28 @@ private slots:
         QVERIFY(!platform::fileIdentity(QString()).has_value());
     }
 
+    void placesOnTheFileSystem()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::makeTree(dir.path(), {"real/sub/f=1", "in ner/"}));
+        const QString real = platform::canonicalPath(dir.filePath("real"));
+        const auto top = platform::MountTable().placeOf(real);
+        QVERIFY(top.has_value());
+        QVERIFY(top->path.endsWith(QLatin1String("/real")));
+        QCOMPARE(platform::MountTable().placeOf(real + "/sub"), (platform::FileSystemPlace{top->device, top->path + "/sub"}));
+        QVERIFY(platform::MountTable().placeOf(QStringLiteral("/")).has_value());
+        QVERIFY(!platform::MountTable().placeOf(QStringLiteral("real/sub")).has_value());
+
+        // A bind mount shows the place of its source, whatever its own path.
+        const QString inner = platform::canonicalPath(dir.filePath("in ner"));
+        if (::geteuid() != 0 || test::runProcess("mount", {"--bind", real + "/sub", inner}).exitCode != 0)
+            QSKIP("cannot make a bind mount here");
+        const auto unmount = qScopeGuard([&] { test::runProcess("umount", {inner}); });
+        const platform::MountTable mounts;
+        QCOMPARE(mounts.placeOf(inner), (platform::FileSystemPlace{top->device, top->path + "/sub"}));
+        QCOMPARE(mounts.placeOf(inner + "/f"), (platform::FileSystemPlace{top->device, top->path + "/sub/f"}));
+    }
+
     void nulNamesNothing()
     {
         // The system would see only the part before the NUL, here an existing
@@ -529,6 +551,10 @@ private slots:
         QCOMPARE(platform::absolutePath("a/../b//c/"), here + "/b/c");
         QCOMPARE(platform::absolutePath("/x/./y/.."), QStringLiteral("/x"));
         QCOMPARE(platform::absolutePath(QString()), QString());
+        // A path that names nothing keeps its parts: cleaning would drop the NUL.
+        const QString nul(QChar(0));
+        QCOMPARE(platform::absolutePath("t/A" + nul + "/../B"), here + "/t/A" + nul + "/../B");
+        QCOMPARE(platform::absolutePath("/x" + nul + "/../y"), "/x" + nul + "/../y");
         QVERIFY(platform::isDirectory("."));
         QVERIFY(platform::isDirectory(platform::absolutePath(".")));
     }

@@ -63,74 +63,298 @@ QString script(ScriptFormat format, const QList<FolderMatch> &matches, const QLi
     return stableText(buildActionScript(mode, matches, planned, format, totals));
 }
 
-// With at least one deletion written, each form counts the deletions it
-// skips at run time and ends with that count instead of success.
+// The proof that each form runs before every deletion, defined once in its
+// header; the bash form without the noise names.
+const QString kBashProof = QStringLiteral(R"sh(# Counts a deletion as skipped and says why.
+skip_deletion() {
+    echo "--> Skipped deleting $1: $2"
+    skipped=$((skipped + 1))
+}
+
+# Prints the first five lines of $1, indented, and how many more there are.
+show_first() {
+    local rest="$1" shown=0 total
+    total=$(printf '%s\n' "$1" | wc -l)
+    while [ "$shown" -lt 5 ] && [ "$shown" -lt "$total" ]; do
+        echo "    ${rest%%$'\n'*}"
+        rest=${rest#*$'\n'}
+        shown=$((shown + 1))
+    done
+    if [ "$total" -gt "$shown" ]; then
+        echo "    ... and $((total - shown)) more"
+    fi
+}
+
+# Sets the variable $1 to the path of folder $2 with every link resolved; the
+# dot keeps a name that ends in a line feed whole.
+physical_path() {
+    local path
+    path=$(cd -P -- "$2" && pwd -P && echo .) || return 1
+    printf -v "$1" '%s' "${path%?.}"
+}
+
+# True when folder $2 is one of the folders above the resolved path $1.
+lies_inside() {
+    local folder="$1"
+    while [ "$folder" != / ]; do
+        folder=${folder%/*}
+        folder=${folder:-/}
+        if [ "$folder" -ef "$2" ]; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Device and inode of folder $1 and of every folder below it, sorted.
+folder_ids() {
+    find "$1" -type d -printf '%D:%i\n' | LC_ALL=C sort -u
+}
+
+# The first folder, from folder $1 down, whose device and inode is a line of $2.
+first_of() {
+    find "$1" -type d -printf '%D:%i %p\n' |
+        awk 'NR == FNR { ids[$0]; next } $1 in ids { print substr($0, length($1) + 2); exit }' \
+            <(printf '%s\n' "$2") - || true
+}
+
+# Deletes folder $1, which the analysis found redundant with folder $2, only
+# when the disk shows now that nothing is lost: $2 is another folder, neither
+# lies inside the other through links or mounts, and $2 holds every entry of
+# $1 at the same relative path with the same size.
+delete_redundant() {
+    local target="$1" keep="$2" target_real keep_real target_ids keep_ids shared listing
+    if [ -L "$target" ] || ! [ -d "$target" ]; then
+        skip_deletion "$target" "it is missing, a link or not a folder"
+    elif ! [ -d "$keep" ]; then
+        skip_deletion "$target" "the folder to keep, $keep, is missing or not a folder"
+    elif [ "$keep" -ef "$target" ]; then
+        skip_deletion "$target" "the folder to keep, $keep, is that same folder"
+    elif ! physical_path target_real "$target" || ! physical_path keep_real "$keep"; then
+        skip_deletion "$target" "it could not be compared with the folder to keep, $keep"
+    elif lies_inside "$keep_real" "$target"; then
+        skip_deletion "$target" "the folder to keep, $keep, lies inside it"
+    elif lies_inside "$target_real" "$keep"; then
+        skip_deletion "$target" "it lies inside the folder to keep, $keep"
+    elif ! target_ids=$(folder_ids "$target_real") || ! keep_ids=$(folder_ids "$keep_real") ||
+        ! shared=$(LC_ALL=C comm -12 <(printf '%s\n' "$target_ids") <(printf '%s\n' "$keep_ids")); then
+        skip_deletion "$target" "it could not be compared with the folder to keep, $keep"
+    elif [ -n "$shared" ]; then
+        skip_deletion "$target" "it and the folder to keep, $keep, show one folder in both (a bind mount), for example:"
+        show_first "$(first_of "$target_real" "$shared")"
+    elif ! listing=$(rsync -rln --size-only --specials --devices --out-format='%n' "$target_real/" "$keep_real/"); then
+        skip_deletion "$target" "it could not be compared with the folder to keep, $keep"
+    elif [ -n "$listing" ]; then
+        skip_deletion "$target" "the folder to keep, $keep, lacks these entries or holds them with another size:"
+        show_first "$listing"
+    else
+        echo "--> Deleting duplicate: $target"
+        rm -rf -- "$target"
+    fi
+}
+
+)sh");
+
+const QString kBashNoiseExcludes = QStringLiteral(R"sh(# Names that the analysis left out (system clutter), left out of the proof too.
+noise_excludes=(
+    --exclude='._*'
+    --exclude='.[dD][sS]_[sS][tT][oO][rR][eE]'
+    --exclude='[tT][hH][uU][mM][bB][sS].[dD][bB]'
+    --exclude='[dD][eE][sS][kK][tT][oO][pP].[iI][nN][iI]'
+    --exclude='[dD][eE][sS]K[tT][oO][pP].[iI][nN][iI]'
+    --exclude='.[sS][pP][oO][tT][lL][iI][gG][hH][tT]-[vV]100'
+    --exclude='.[tT][rR][aA][sS][hH][eE][sS]'
+    --exclude='.[fF][sS][eE][vV][eE][nN][tT][sS][dD]'
+    --exclude='.[tT][eE][mM][pP][oO][rR][aA][rR][yY][iI][tT][eE][mM][sS]'
+    --exclude='$[rR][eE][cC][yY][cC][lL][eE].[bB][iI][nN]'
+    --exclude='[sS][yY][sS][tT][eE][mM] [vV][oO][lL][uU][mM][eE] [iI][nN][fF][oO][rR][mM][aA][tT][iI][oO][nN]'
+)
+
+)sh");
+
+/// The bash proof; with the noise names left out when the analysis left
+/// them out.
+QString bashProof(bool noise)
+{
+    if (!noise)
+        return kBashProof;
+    return kBashNoiseExcludes
+           + QString(kBashProof).replace(QStringLiteral("--specials --devices --out-format"),
+                                         QStringLiteral("--specials --devices \"${noise_excludes[@]}\" --out-format"));
+}
+
+const QString kPsProof = QStringLiteral(R"sh(function Get-QuorvelFolderKey([string]$Path) {
+    $item = Get-Item -LiteralPath $Path -Force -ErrorAction SilentlyContinue
+    if (-not $item) { return $null }
+    $key = $item.FullName
+    if ($item.ResolvedTarget) { $key = [string]$item.ResolvedTarget }
+    return $key.TrimEnd('\').ToLowerInvariant()
+}
+
+$QuorvelNoise = @()
+
+# Counts a deletion as skipped and says why, with the first entries concerned.
+function Skip-QuorvelDeletion([string]$Path, [string]$Reason, [string[]]$Entries = @()) {
+    Write-Host "--> Skipped deleting ${Path}: $Reason"
+    foreach ($entry in ($Entries | Select-Object -First 5)) { Write-Host "    $entry" }
+    if ($Entries.Count -gt 5) { Write-Host "    ... and $($Entries.Count - 5) more" }
+    $script:skipped++
+}
+
+# True when the folder $Inner lies inside the folder $Outer, links resolved.
+function Test-QuorvelInside([string]$Inner, [string]$Outer) {
+    $outerKey = Get-QuorvelFolderKey $Outer
+    $folder = Get-QuorvelFolderKey $Inner
+    while ($folder) {
+        $folder = [System.IO.Path]::GetDirectoryName($folder)
+        if ($folder -and (Get-QuorvelFolderKey $folder) -eq $outerKey) { return $true }
+    }
+    return $false
+}
+
+# True when a part of the relative path is a noise name.
+function Test-QuorvelNoise([string]$RelativePath) {
+    foreach ($part in $RelativePath.Split('\')) {
+        foreach ($name in $QuorvelNoise) { if ($part -like $name) { return $true } }
+    }
+    return $false
+}
+
+# Deletes the folder $Remove, which the analysis found redundant with the
+# folder $Keep, only when the disk shows now that nothing is lost: $Keep is
+# another folder, neither lies inside the other, $Remove holds no link or
+# junction, and $Keep holds every folder and file of $Remove at the same
+# relative path with the same size and time (robocopy compares both).
+function Remove-QuorvelRedundant([string]$Remove, [string]$Keep) {
+    $item = Get-Item -LiteralPath $Remove -Force -ErrorAction SilentlyContinue
+    if (-not $item -or -not $item.PSIsContainer -or $item.LinkType) {
+        Skip-QuorvelDeletion $Remove "it is missing, a link or not a folder"; return
+    }
+    if (-not (Test-Path -LiteralPath $Keep -PathType Container)) {
+        Skip-QuorvelDeletion $Remove "the folder to keep, $Keep, is missing or not a folder"; return
+    }
+    if ((Get-QuorvelFolderKey $Keep) -eq (Get-QuorvelFolderKey $Remove)) {
+        Skip-QuorvelDeletion $Remove "the folder to keep, $Keep, is that same folder"; return
+    }
+    if (Test-QuorvelInside $Keep $Remove) {
+        Skip-QuorvelDeletion $Remove "the folder to keep, $Keep, lies inside it"; return
+    }
+    if (Test-QuorvelInside $Remove $Keep) {
+        Skip-QuorvelDeletion $Remove "it lies inside the folder to keep, $Keep"; return
+    }
+    try {
+        $entries = @(Get-ChildItem -LiteralPath $Remove -Recurse -Force -ErrorAction Stop)
+    } catch {
+        Skip-QuorvelDeletion $Remove "it could not be compared with the folder to keep, $Keep"; return
+    }
+    $links = @($entries | Where-Object { $_.LinkType } | ForEach-Object { $_.FullName })
+    if ($links.Count -gt 0) {
+        Skip-QuorvelDeletion $Remove "it holds links or junctions, which Remove-Item may follow:" $links; return
+    }
+    $root = $item.FullName.TrimEnd('\').Length + 1
+    $missing = @($entries | Where-Object { $_.PSIsContainer } | ForEach-Object { $_.FullName.Substring($root) } |
+        Where-Object { -not (Test-QuorvelNoise $_) -and -not (Test-Path -LiteralPath (Join-Path $Keep $_) -PathType Container) })
+    $exclude = @()
+    if ($QuorvelNoise.Count -gt 0) { $exclude = @('/XF') + $QuorvelNoise + @('/XD') + $QuorvelNoise }
+    $listing = @(robocopy $Remove $Keep /L /E /XX /NDL /NJH /NJS /NP /NS /FP /R:0 /W:0 @exclude |
+        ForEach-Object { $_.Trim() } | Where-Object { $_ })
+    if ($LASTEXITCODE -ge 8) {
+        Skip-QuorvelDeletion $Remove "it could not be compared with the folder to keep, $Keep"; return
+    }
+    $missing += $listing
+    if ($missing.Count -gt 0) {
+        Skip-QuorvelDeletion $Remove "the folder to keep, $Keep, lacks these entries or holds them with another size:" $missing; return
+    }
+    Write-Host "--> Deleting duplicate: $Remove"
+    Remove-Item -LiteralPath $Remove -Recurse -Force
+}
+
+)sh");
+
+QString psProof(bool noise)
+{
+    if (!noise)
+        return kPsProof;
+    return QString(kPsProof).replace(
+        QStringLiteral("$QuorvelNoise = @()\n"),
+        QStringLiteral("# Names that the analysis left out (system clutter), left out of the proof too.\n"
+                       "$QuorvelNoise = @('._*', '.ds_store', 'thumbs.db', 'desktop.ini', '.spotlight-v100', "
+                       "'.trashes', '.fseventsd', '.temporaryitems', '$recycle.bin', 'system volume information')\n"));
+}
+
+// With at least one deletion written, each form defines its proof; with a
+// deletion or an action skipped at writing, it counts skips and ends with
+// their count instead of success.
 QString bashHeader(int deletions, int syncs, const QString &reclaimed,
-                   const QString &mode = QStringLiteral("Dual Drive Synchronization"))
+                   const QString &mode = QStringLiteral("Dual Drive Synchronization"), int skipped = 0,
+                   bool noise = false)
 {
     QStringList lines{QStringLiteral("#!/usr/bin/env bash"), kEq, QStringLiteral("# Quorvel Staged Actions Plan"),
                       QStringLiteral("# Generated on: <now>"), QStringLiteral("# Mode: ") + mode,
                       QStringLiteral("# Staged Deletions: %1").arg(deletions),
                       QStringLiteral("# Staged Synchronizations: %1").arg(syncs),
-                      QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed, kEq, QString(),
-                      QStringLiteral("set -euo pipefail")};
-    if (deletions > 0)
+                      QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed};
+    if (skipped > 0)
+        lines << QStringLiteral("# Skipped at Writing: %1").arg(skipped);
+    lines << kEq << QString() << QStringLiteral("set -euo pipefail");
+    if (deletions > 0 || skipped > 0)
         lines << QStringLiteral("skipped=0");
-    lines << QString() << QStringLiteral("echo \"Starting execution of Quorvel staged actions...\"") << QString();
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QString text = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    if (deletions > 0)
+        text += bashProof(noise);
+    return text + QStringLiteral("echo \"Starting execution of Quorvel staged actions...\"\n\n");
 }
 
 QString psHeader(int deletions, int syncs, const QString &reclaimed,
-                 const QString &mode = QStringLiteral("Dual Drive Synchronization"))
+                 const QString &mode = QStringLiteral("Dual Drive Synchronization"), int skipped = 0,
+                 bool noise = false)
 {
     QStringList lines{kEq, QStringLiteral("# Quorvel Staged Actions Plan (PowerShell)"),
                       QStringLiteral("# Generated on: <now>"), QStringLiteral("# Mode: ") + mode,
                       QStringLiteral("# Staged Deletions: %1").arg(deletions),
                       QStringLiteral("# Staged Synchronizations: %1").arg(syncs),
-                      QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed, kEq, QString(),
-                      QStringLiteral("$ErrorActionPreference = 'Stop'")};
-    if (deletions > 0) {
-        lines << QStringLiteral("$skipped = 0")
-              << QStringLiteral("function Get-QuorvelFolderKey([string]$Path) {")
-              << QStringLiteral("    $item = Get-Item -LiteralPath $Path -Force -ErrorAction SilentlyContinue")
-              << QStringLiteral("    if (-not $item) { return $null }") << QStringLiteral("    $key = $item.FullName")
-              << QStringLiteral("    if ($item.ResolvedTarget) { $key = [string]$item.ResolvedTarget }")
-              << QStringLiteral("    return $key.TrimEnd('\\').ToLowerInvariant()") << QStringLiteral("}");
-    }
-    lines << QStringLiteral("Write-Host 'Starting execution of Quorvel staged actions...'") << QString();
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+                      QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed};
+    if (skipped > 0)
+        lines << QStringLiteral("# Skipped at Writing: %1").arg(skipped);
+    lines << kEq << QString() << QStringLiteral("$ErrorActionPreference = 'Stop'");
+    if (deletions > 0 || skipped > 0)
+        lines << QStringLiteral("$skipped = 0");
+    QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (deletions > 0)
+        text += psProof(noise);
+    return text + QStringLiteral("Write-Host 'Starting execution of Quorvel staged actions...'\n\n");
 }
 
-/// One deletion as written, with its paths already in the form's spelling:
-/// bash words and the text inside double quotes, or PowerShell's text inside
-/// single quotes.
-QString bashDeletion(const QString &comment, const QString &removedWord, const QString &removedText,
-                     const QString &keptWord, const QString &keptText)
+/// One deletion as written, with its paths as bash words or as PowerShell's
+/// text inside single quotes.
+QString bashDeletion(const QString &comment, const QString &removedWord, const QString &keptWord)
 {
-    return comment + QStringLiteral("\nif [ -d ") + keptWord + QStringLiteral(" ] && ! [ ") + keptWord
-           + QStringLiteral(" -ef ") + removedWord + QStringLiteral(" ]; then\n    echo \"--> Deleting duplicate: ")
-           + removedText + QStringLiteral("\"\n    rm -rf ") + removedWord
-           + QStringLiteral("\nelse\n    echo \"--> Skipped deleting ") + removedText
-           + QStringLiteral(": the folder to keep, ") + keptText
-           + QStringLiteral(", is missing or is that same folder\"\n    skipped=$((skipped + 1))\nfi\n\n");
+    return comment + QStringLiteral("\ndelete_redundant ") + removedWord + QLatin1Char(' ') + keptWord
+           + QStringLiteral("\n\n");
 }
 
-QString bashDeletion(const QString &comment, const QString &removed, const QString &kept)
+QString bashDeletionOf(const QString &comment, const QString &removed, const QString &kept)
 {
-    return bashDeletion(comment, QLatin1Char('"') + removed + QLatin1Char('"'), removed,
-                        QLatin1Char('"') + kept + QLatin1Char('"'), kept);
+    return bashDeletion(comment, QLatin1Char('"') + removed + QLatin1Char('"'), QLatin1Char('"') + kept + QLatin1Char('"'));
 }
 
 QString psDeletion(const QString &comment, const QString &removed, const QString &kept)
 {
-    return comment + QStringLiteral("\nif ((Test-Path -LiteralPath '") + kept
-           + QStringLiteral("' -PathType Container) -and ((Get-QuorvelFolderKey '") + kept
-           + QStringLiteral("') -ne (Get-QuorvelFolderKey '") + removed
-           + QStringLiteral("'))) {\n    Write-Host '--> Deleting duplicate: ") + removed
-           + QStringLiteral("'\n    Remove-Item -LiteralPath '") + removed
-           + QStringLiteral("' -Recurse -Force\n} else {\n    Write-Host '--> Skipped deleting ") + removed
-           + QStringLiteral(": the folder to keep, ") + kept
-           + QStringLiteral(", is missing or is that same folder'\n    $skipped++\n}\n\n");
+    return comment + QStringLiteral("\nRemove-QuorvelRedundant '") + removed + QStringLiteral("' '") + kept
+           + QStringLiteral("'\n\n");
+}
+
+/// An action skipped at writing: its comment, the reason, and what the
+/// script says and counts when it runs. `comment` is the action's comment
+/// line; what is said is its start, before the size or count, unless
+/// `said` spells it otherwise.
+QString skippedAtWriting(bool bash, const QString &comment, const QString &reason, const QString &said = {})
+{
+    const QString what = said.isEmpty() ? comment.mid(2, comment.lastIndexOf(QStringLiteral(" (")) - 2) : said;
+    return comment + QStringLiteral("\n# Skipped: ") + reason + QStringLiteral(".\n")
+           + (bash ? QStringLiteral("echo \"--> Skipped at writing: %1 (%2)\"\nskipped=$((skipped + 1))\n\n")
+                   : QStringLiteral("Write-Host '--> Skipped at writing: %1 (%2)'\n$skipped++\n\n"))
+                 .arg(what, reason);
 }
 
 const QString kBashDone = QStringLiteral("echo \"All staged actions completed successfully!\"");
@@ -165,6 +389,8 @@ private slots:
     void noDecisions();
     void eachDecision_data();
     void eachDecision();
+    void proofLeavesOutWhatTheAnalysisLeftOut_data();
+    void proofLeavesOutWhatTheAnalysisLeftOut();
     void syncsComeBeforeDeletions();
     void singleVolumeMode();
     void escapeForBash_data();
@@ -220,13 +446,13 @@ void TestActionScript::eachDecision_data()
     QTest::newRow("bash keepADeleteB")
         << 0 << int(PlannedAction::keepADeleteB)
         << bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
-               + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: PhotosB (reclaims 2.0 KiB)"),
+               + bashDeletionOf(QStringLiteral("# Keep A, Delete redundant B: PhotosB (reclaims 2.0 KiB)"),
                               QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
                + kBashDeletionsDone;
     QTest::newRow("bash keepBDeleteA")
         << 0 << int(PlannedAction::keepBDeleteA)
         << bashHeader(1, 0, QStringLiteral("1.0 KiB")) + kBashPhase2
-               + bashDeletion(QStringLiteral("# Keep B, Delete redundant A: PhotosA (reclaims 1.0 KiB)"),
+               + bashDeletionOf(QStringLiteral("# Keep B, Delete redundant A: PhotosA (reclaims 1.0 KiB)"),
                               QStringLiteral("/mnt/a/Photos"), QStringLiteral("/mnt/b/Photos"))
                + kBashDeletionsDone;
     QTest::newRow("bash syncAtoB")
@@ -283,6 +509,41 @@ void TestActionScript::eachDecision()
     QCOMPARE(script(static_cast<ScriptFormat>(format), {m}, {static_cast<PlannedAction>(action)}), expected);
 }
 
+void TestActionScript::proofLeavesOutWhatTheAnalysisLeftOut_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("settings"); // -1 unknown, 0 hidden files counted, 1 ignored
+    QTest::addColumn<bool>("noise");
+    for (const int format : {0, 1}) {
+        const char *form = format == 0 ? "bash" : "powershell";
+        QTest::addRow("%s, analysis unknown", form) << format << -1 << false;
+        QTest::addRow("%s, hidden files counted", form) << format << 0 << false;
+        QTest::addRow("%s, hidden files ignored", form) << format << 1 << true;
+    }
+}
+
+void TestActionScript::proofLeavesOutWhatTheAnalysisLeftOut()
+{
+    QFETCH(int, format);
+    QFETCH(int, settings);
+    QFETCH(bool, noise);
+    const bool bash = format == 0;
+    const FolderMatch m = match(QStringLiteral("/mnt/a/Photos"), QStringLiteral("/mnt/b/Photos"));
+    AnalyzerSettings analysis;
+    analysis.ignoreHiddenAndSystemFiles = settings == 1;
+    const QString text = stableText(buildActionScript(AnalysisMode::dualVolume, {m}, {{m.id, PlannedAction::keepADeleteB}},
+                                                      static_cast<ScriptFormat>(format), nullptr,
+                                                      settings < 0 ? nullptr : &analysis));
+    const QString comment = QStringLiteral("# Keep A, Delete redundant B: Photos (reclaims 2.0 KiB)");
+    const QString mode = QStringLiteral("Dual Drive Synchronization");
+    QCOMPARE(text, bash ? bashHeader(1, 0, QStringLiteral("2.0 KiB"), mode, 0, noise) + kBashPhase2
+                              + bashDeletionOf(comment, QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+                              + kBashDeletionsDone
+                        : psHeader(1, 0, QStringLiteral("2.0 KiB"), mode, 0, noise) + kPsPhase2
+                              + psDeletion(comment, QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+                              + kPsDeletionsDone);
+}
+
 void TestActionScript::syncsComeBeforeDeletions()
 {
     const FolderMatch first = match(QStringLiteral("/a/One"), QStringLiteral("/b/One"), QStringLiteral("One"),
@@ -297,9 +558,9 @@ void TestActionScript::syncsComeBeforeDeletions()
                          "echo \"--> Syncing: /b/Two -> /a/Two\"\n"
                          "rsync -avh --update \"/b/Two/\" \"/a/Two/\"\n\n")
         + kBashPhase2
-        + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: OneB (reclaims 2.0 KiB)"), QStringLiteral("/b/One"),
+        + bashDeletionOf(QStringLiteral("# Keep A, Delete redundant B: OneB (reclaims 2.0 KiB)"), QStringLiteral("/b/One"),
                        QStringLiteral("/a/One"))
-        + bashDeletion(QStringLiteral("# Keep B, Delete redundant A: Three (reclaims 1.0 KiB)"),
+        + bashDeletionOf(QStringLiteral("# Keep B, Delete redundant A: Three (reclaims 1.0 KiB)"),
                        QStringLiteral("/a/Three"), QStringLiteral("/b/Three"))
         + kBashDeletionsDone;
     QCOMPARE(script(ScriptFormat::bashRsync, {first, second, third},
@@ -345,7 +606,7 @@ void TestActionScript::bashPathWithSpecialCharacters()
     const FolderMatch m = match(QStringLiteral("/mnt/a/x"), QStringLiteral("/mnt/b/Say \"hi\" $USER `id` C:\\dir"),
                                 QStringLiteral("x"), QStringLiteral("Say"));
     const QString expected = bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
-                             + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: Say (reclaims 2.0 KiB)"),
+                             + bashDeletionOf(QStringLiteral("# Keep A, Delete redundant B: Say (reclaims 2.0 KiB)"),
                                             QStringLiteral("/mnt/b/Say \\\"hi\\\" \\$USER \\`id\\` C:\\\\dir"),
                                             QStringLiteral("/mnt/a/x"))
                              + kBashDeletionsDone;
@@ -384,7 +645,7 @@ void TestActionScript::placeholdersInNames()
                                 QStringLiteral("100%1 %2 done"), QStringLiteral("x"));
     const QStringList lines =
         script(ScriptFormat::bashRsync, {m}, {static_cast<PlannedAction>(action)}).split(QLatin1Char('\n'));
-    const qsizetype at = lines.indexOf(kDash, 16) + 1;
+    const qsizetype at = lines.indexOf(kDash, lines.indexOf(kDash) + 1) + 1;
     QCOMPARE(lines.at(at), comment);
     QVERIFY(lines.at(at + 1).contains(QStringLiteral("/a/100%1 %2 done")));
 }
@@ -399,8 +660,7 @@ void TestActionScript::lineBreaksInNames()
     QCOMPARE(bash, bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
                        + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: two lines  here (reclaims 2.0 KiB)"),
                                       QStringLiteral("$'/b/two\\x0alines\\x0d\\x0ahere'"),
-                                      QStringLiteral("\"$'/b/two\\x0alines\\x0d\\x0ahere'\""),
-                                      QStringLiteral("\"/a/keep\""), QStringLiteral("/a/keep"))
+                                      QStringLiteral("\"/a/keep\""))
                        + kBashDeletionsDone);
     const QString ps = script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::keepADeleteB});
     QVERIFY(ps.contains(QStringLiteral("\n# Keep A, Delete redundant B: two lines  here (reclaims 2.0 KiB)\n")));
@@ -419,17 +679,18 @@ void TestActionScript::undecodableNames()
                                   "rsync -avh --update $'/a/caf\\xe9 it\\'s \\\\ \\xff/' \"/b/ok/\"\n\n")
                  + kBashDone).split('\n'));
     QCOMPARE(script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::syncAtoB}),
-             psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase1 + QStringLiteral("# Update B from A: ") + bad
-                 + QStringLiteral(" (3 unique files)\n"
-                                  "# Skipped: the path of folder A is not valid UTF-8 and cannot be written exactly "
-                                  "here.\n\n")
-                 + kPsDone);
+             psHeader(0, 0, QStringLiteral("0 bytes"), QStringLiteral("Dual Drive Synchronization"), 1) + kPsPhase1
+                 + skippedAtWriting(false, QStringLiteral("# Update B from A: ") + bad + QStringLiteral(" (3 unique files)"),
+                                    QStringLiteral("the path of folder A is not valid UTF-8 and cannot be written "
+                                                   "exactly here"),
+                                    QStringLiteral("Update B from A: ") + QString(bad).replace("'", "''"))
+                 + kPsDeletionsDone);
 
     // A lone surrogate that no file name decodes to has no exact bytes.
     const FolderMatch lone = match(QStringLiteral("/a/x"), QStringLiteral("/b/") + QChar(0xD800));
     QVERIFY(script(ScriptFormat::bashRsync, {lone}, {PlannedAction::keepADeleteB})
                 .contains(QStringLiteral("\n# Skipped: the path of folder B is not valid UTF-8 and cannot be "
-                                         "written exactly here.\n\n")));
+                                         "written exactly here.\necho \"--> Skipped at writing: ")));
 }
 
 void TestActionScript::unsafePairsAreSkipped_data()
@@ -471,20 +732,24 @@ void TestActionScript::unsafePairsAreSkipped()
     QFETCH(QString, reason);
     const bool bash = format == 0;
     const FolderMatch m = match(pathA, pathB, QStringLiteral("A"), QStringLiteral("B"));
-    const QString skipped = QStringLiteral("# Skipped: ") + reason + QStringLiteral(".\n\n");
+    const QString mode = QStringLiteral("Dual Drive Synchronization");
 
-    // A skipped action is neither counted nor reclaimed.
-    const QString deletion = script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::keepADeleteB});
-    QCOMPARE(deletion, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes")) + kBashPhase2
-                             : psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase2)
-                           + QStringLiteral("# Keep A, Delete redundant B: B (reclaims 2.0 KiB)\n") + skipped
-                           + (bash ? kBashDone : kPsDone));
+    // A skipped action is neither counted as staged nor reclaimed; the
+    // script says it was skipped and ends with exit status 1.
+    StagedTotals totals;
+    const QString deletion =
+        script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::keepADeleteB}, AnalysisMode::dualVolume, &totals);
+    QCOMPARE(deletion, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes"), mode, 1) + kBashPhase2
+                             : psHeader(0, 0, QStringLiteral("0 bytes"), mode, 1) + kPsPhase2)
+                           + skippedAtWriting(bash, QStringLiteral("# Keep A, Delete redundant B: B (reclaims 2.0 KiB)"), reason)
+                           + (bash ? kBashDeletionsDone : kPsDeletionsDone));
+    QCOMPARE(totals.skippedActions, 1);
 
     const QString sync = script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::syncBtoA});
-    QCOMPARE(sync, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes")) + kBashPhase1
-                         : psHeader(0, 0, QStringLiteral("0 bytes")) + kPsPhase1)
-                       + QStringLiteral("# Update A from B: B (5 unique files)\n") + skipped
-                       + (bash ? kBashDone : kPsDone));
+    QCOMPARE(sync, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes"), mode, 1) + kBashPhase1
+                         : psHeader(0, 0, QStringLiteral("0 bytes"), mode, 1) + kPsPhase1)
+                       + skippedAtWriting(bash, QStringLiteral("# Update A from B: B (5 unique files)"), reason)
+                       + (bash ? kBashDeletionsDone : kPsDeletionsDone));
 }
 
 void TestActionScript::windowsPathsInPowerShell_data()
@@ -516,7 +781,8 @@ void TestActionScript::windowsPathsInPowerShell()
     const QStringList deletion =
         script(ScriptFormat::powerShellRobocopy, {reversed}, {PlannedAction::keepADeleteB}).split(QLatin1Char('\n'));
     const QString target = robocopy.section(QLatin1Char('\''), 1, 1);
-    QVERIFY(deletion.contains(QStringLiteral("    Remove-Item -LiteralPath '%1' -Recurse -Force").arg(target)));
+    const QString kept = robocopy.section(QLatin1Char('\''), 3, 3);
+    QVERIFY(deletion.contains(QStringLiteral("Remove-QuorvelRedundant '%1' '%2'").arg(target, kept)));
 }
 
 namespace {
@@ -535,6 +801,7 @@ QString expectedDeletions(bool bash, const QStringList &rows, const QStringList 
 {
     QString body;
     int written = 0;
+    int skipped = 0;
     qint64 bytes = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QStringList parts = rows.at(i).split(QLatin1Char('|'));
@@ -544,19 +811,23 @@ QString expectedDeletions(bool bash, const QStringList &rows, const QStringList 
         const QString removed = keepA ? parts.at(1) : parts.at(0);
         const QString kept = keepA ? parts.at(0) : parts.at(1);
         if (!reasons.at(i).isEmpty()) {
-            body += comment + QStringLiteral("\n# Skipped: ") + reasons.at(i) + QStringLiteral(".\n\n");
+            body += skippedAtWriting(bash, comment, reasons.at(i));
+            ++skipped;
             continue;
         }
         ++written;
         bytes += keepA ? 2048 : 1024;
-        body += bash ? bashDeletion(comment, removed, QDir::toNativeSeparators(kept))
+        body += bash ? bashDeletionOf(comment, removed, QDir::toNativeSeparators(kept))
                      : psDeletion(comment, QString(removed).replace(QLatin1Char('/'), QLatin1Char('\\')),
                                   QString(kept).replace(QLatin1Char('/'), QLatin1Char('\\')));
     }
     const QString reclaimed = platform::formatByteSize(bytes);
-    const QString done = written > 0 ? (bash ? kBashDeletionsDone : kPsDeletionsDone) : (bash ? kBashDone : kPsDone);
-    return (bash ? bashHeader(written, 0, reclaimed) + kBashPhase2 : psHeader(written, 0, reclaimed) + kPsPhase2) + body
-           + done;
+    const QString done =
+        written + skipped > 0 ? (bash ? kBashDeletionsDone : kPsDeletionsDone) : (bash ? kBashDone : kPsDone);
+    const QString mode = QStringLiteral("Dual Drive Synchronization");
+    return (bash ? bashHeader(written, 0, reclaimed, mode, skipped) + kBashPhase2
+                 : psHeader(written, 0, reclaimed, mode, skipped) + kPsPhase2)
+           + body + done;
 }
 
 QString deletionScript(int format, const QStringList &rows, StagedTotals *totals = nullptr)
@@ -656,7 +927,7 @@ void TestActionScript::bindMountIsOneFolder()
     // A bind mount has its own path and the very same folder: only its
     // identity on disk tells.
     QTemporaryDir dir;
-    QVERIFY(test::makeTree(dir.path(), {"real/sub/f=1", "bind/"}));
+    QVERIFY(test::makeTree(dir.path(), {"real/sub/f=1", "bind/", "x/f=1", "y/f=1"}));
     const QString bind = dir.filePath("bind");
     if (::geteuid() != 0
         || test::runProcess("mount", {"--bind", dir.filePath("real"), bind}).exitCode != 0)
@@ -675,6 +946,33 @@ void TestActionScript::bindMountIsOneFolder()
     const QStringList pair{dir.filePath("x") + "|" + bind + "|keepB",
                            dir.filePath("y") + "|" + dir.filePath("real") + "|keepA"};
     QCOMPARE(deletionScript(0, pair), expectedDeletions(true, pair, {"", kHoldsKept.arg("B")}));
+
+    // A bind mount of a folder below another shares no folder above it with
+    // that one: only their places on the file system tell. The mount table
+    // spells the space in the mount point's name with an escape.
+    const QString inner = dir.filePath("in ner");
+    QVERIFY(QDir().mkpath(inner));
+    QCOMPARE(test::runProcess("mount", {"--bind", dir.filePath("real/sub"), inner}).exitCode, 0);
+    const auto unmountInner = qScopeGuard([&] { test::runProcess("umount", {inner}); });
+    const QString real = dir.filePath("real");
+    const struct {
+        QStringList rows;
+        QStringList reasons;
+    } nested[] = {
+        {{real + "|" + inner + "|keepB"}, {"folder B lies inside folder A"}},
+        {{real + "|" + inner + "|keepA"}, {"folder B lies inside folder A"}},
+        {{inner + "|" + real + "|keepA"}, {"folder A lies inside folder B"}},
+        {{real + "/sub|" + inner + "|keepA"}, {"folders A and B are the same folder on disk"}},
+        {{inner + "|" + dir.filePath("x") + "|keepA", real + "|" + dir.filePath("y") + "|keepB"},
+         {"", kHoldsKept.arg("A")}},
+        {{real + "|" + dir.filePath("y") + "|keepB", inner + "|" + dir.filePath("x") + "|keepA"},
+         {"", kInsideDeleted.arg("A")}},
+    };
+    for (const auto &row : nested) {
+        StagedTotals totals;
+        QCOMPARE(deletionScript(0, row.rows, &totals), expectedDeletions(true, row.rows, row.reasons));
+        QCOMPARE(totals.skippedActions, 1);
+    }
 }
 
 void TestActionScript::reclaimedBytesSaturate()

@@ -1,9 +1,11 @@
 #include "results/ActionScriptWriter.h"
 
+#include "engine/DirectoryEntries.h"
 #include "engine/platform/Platform.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -51,6 +53,12 @@ void snapshot(const QByteArray &root, const QByteArray &relative, QMap<QByteArra
         if (S_ISDIR(info.st_mode)) {
             out.insert(child, "<dir>");
             snapshot(root, child, out);
+        } else if (S_ISLNK(info.st_mode)) {
+            QByteArray target(4096, '\0');
+            const ssize_t length = ::readlink((root + '/' + child).constData(), target.data(), size_t(target.size()));
+            out.insert(child, "<link to " + target.left(qMax<ssize_t>(length, 0)) + '>');
+        } else if (!S_ISREG(info.st_mode)) {
+            out.insert(child, "<special>");
         } else {
             out.insert(child, test::readFileBytes(root + '/' + child));
         }
@@ -83,12 +91,13 @@ FolderMatch pair(const QByteArray &pathA, const QByteArray &pathB)
 }
 
 QString writeScript(const QTemporaryDir &temp, const QList<FolderMatch> &matches,
-                    const QList<PlannedAction> &actions)
+                    const QList<PlannedAction> &actions, const AnalyzerSettings *settings = nullptr)
 {
     QHash<QUuid, PlannedAction> planned;
     for (qsizetype i = 0; i < matches.size(); ++i)
         planned.insert(matches.at(i).id, actions.at(i));
-    const QString script = buildActionScript(AnalysisMode::dualVolume, matches, planned, ScriptFormat::bashRsync);
+    const QString script =
+        buildActionScript(AnalysisMode::dualVolume, matches, planned, ScriptFormat::bashRsync, nullptr, settings);
     const QString path = temp.filePath(QStringLiteral("plan.sh"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) <= 0)
@@ -119,6 +128,9 @@ private slots:
     void keptFolderGoneAtRunTime();
     void writtenScriptNeverDeletesBothCopies_data();
     void writtenScriptNeverDeletesBothCopies();
+    void proofBeforeEveryDeletion_data();
+    void proofBeforeEveryDeletion();
+    void noiseLeftOutAsTheScannerLeavesItOut();
 };
 
 void TestActionScriptRun::bashScriptTouchesOnlyStagedFolders()
@@ -178,19 +190,25 @@ void TestActionScriptRun::bashScriptTouchesOnlyStagedFolders()
     expected.insert(syncTo + "/new " + kQuoted + ".txt", "nnnnn");
     QVERIFY(expected.contains(sibling + "/old.txt"));
 
+    // The nested pair, left out while writing, is said again and counted.
     const qv::test::ProcessResult run = qv::test::runProcess(QStringLiteral("bash"), {scriptPath});
-    QVERIFY2(run.exitCode == 0 && !run.crashed, run.err.constData());
-    QVERIFY(run.out.endsWith("All staged actions completed successfully!\n"));
+    QVERIFY2(run.exitCode == 1 && !run.crashed, run.err.constData());
+    QVERIFY2(run.out.contains("\n--> Skipped at writing: Keep A, Delete redundant B: tree (folder A lies inside "
+                              "folder B)\n"),
+             run.out.constData());
+    QVERIFY(run.out.endsWith("\nSkipped 1 staged action(s); see the messages above.\n"));
     QCOMPARE(snapshot(root), expected);
 }
 
 void TestActionScriptRun::keptFolderGoneAtRunTime_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("kept folder removed") << "remove";
-    QTest::newRow("kept folder now a file") << "file";
-    QTest::newRow("folder to delete now a link to the kept one") << "link";
-    QTest::newRow("folder to delete now a bind mount of the kept one") << "bind";
+    QTest::addColumn<QString>("reason"); // %1 is the kept folder
+    QTest::newRow("kept folder removed") << "remove" << "the folder to keep, %1, is missing or not a folder";
+    QTest::newRow("kept folder now a file") << "file" << "the folder to keep, %1, is missing or not a folder";
+    QTest::newRow("folder to delete now a link to the kept one") << "link" << "it is missing, a link or not a folder";
+    QTest::newRow("folder to delete now a bind mount of the kept one")
+        << "bind" << "the folder to keep, %1, is that same folder";
 }
 
 void TestActionScriptRun::keptFolderGoneAtRunTime()
@@ -198,6 +216,7 @@ void TestActionScriptRun::keptFolderGoneAtRunTime()
     // The script is run later than it is written: what it keeps may be gone,
     // or the folder it deletes may have become the kept one.
     QFETCH(QString, change);
+    QFETCH(QString, reason);
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QByteArray root = platform::encodeFileName(temp.path()) + "/tree";
@@ -248,9 +267,8 @@ void TestActionScriptRun::keptFolderGoneAtRunTime()
     const qv::test::ProcessResult run = qv::test::runProcess(QStringLiteral("bash"), {script});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(!run.crashed);
-    QVERIFY2(run.out.contains("--> Skipped deleting " + removedPath + ": the folder to keep, " + keptPath
-                              + ", is missing or is that same folder\n"),
-             run.out.constData());
+    const QByteArray said = reason.toUtf8().replace("%1", keptPath);
+    QVERIFY2(run.out.contains("--> Skipped deleting " + removedPath + ": " + said + '\n'), run.out.constData());
     QVERIFY(run.out.endsWith("\nSkipped 1 staged action(s); see the messages above.\n"));
     QVERIFY(!run.out.contains("All staged actions completed successfully!"));
     QCOMPARE(snapshot(root), expected);
@@ -292,10 +310,270 @@ void TestActionScriptRun::writtenScriptNeverDeletesBothCopies()
         gone << name.toUtf8();
     const QMap<QByteArray, QByteArray> expected = without(snapshot(root), gone);
 
+    // Each of these scripts leaves one deletion out while written, and says so.
     const qv::test::ProcessResult run = qv::test::runProcess(QStringLiteral("bash"), {script});
-    QVERIFY2(run.exitCode == 0 && !run.crashed, run.err.constData());
-    QVERIFY(run.out.endsWith("All staged actions completed successfully!\n"));
+    QVERIFY2(run.exitCode == 1 && !run.crashed, run.err.constData());
+    QVERIFY2(run.out.contains("\n--> Skipped at writing: Keep "), run.out.constData());
+    QVERIFY(run.out.endsWith("\nSkipped 1 staged action(s); see the messages above.\n"));
     QCOMPARE(snapshot(root), expected);
+}
+
+namespace {
+
+// Both copies of the table below: K is kept, D deleted.
+const QStringList kCopies = {QStringLiteral("K/a=10"), QStringLiteral("K/sub/b=22"), QStringLiteral("D/a=10"),
+                             QStringLiteral("D/sub/b=22")};
+
+const QByteArray kSkippedOne = "Skipped 1 staged action(s); see the messages above.";
+const QByteArray kSuccess = "All staged actions completed successfully!";
+
+QByteArray skippedD(const QByteArray &reason)
+{
+    return "--> Skipped deleting $ROOT/D: " + reason;
+}
+
+} // namespace
+
+void TestActionScriptRun::proofBeforeEveryDeletion_data()
+{
+    // tree: more entries beside kCopies. plan: "A|B|keepA", "A|B|keepB" or
+    // "A|B|sync" (A to B), below the root. before: shell commands run while
+    // nothing watches; mounts: run in the script's mount namespace just
+    // before it. lines: what the script must print, in order, as whole
+    // lines, $ROOT standing for the root. changes: "-path" is deleted (with
+    // what it holds), "+path<from" appears with the content of `from`.
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("plan");
+    QTest::addColumn<bool>("ignoreNoise");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("mounts");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QStringList>("changes");
+
+    const QStringList keepK{QStringLiteral("K|D|keepA")};
+    const QStringList none;
+    const QByteArray lacks = skippedD("the folder to keep, $ROOT/K, lacks these entries or holds them with another size:");
+    const QByteArray shown =
+        skippedD("the folder to keep, $ROOT/K, show one folder in both (a bind mount), for example:")
+            .replace("the folder to keep", "it and the folder to keep");
+    const QByteArray missing = skippedD("the folder to keep, $ROOT/K, is missing or not a folder");
+    const QByteArray same = skippedD("the folder to keep, $ROOT/K, is that same folder");
+    const QByteArrayList everything{lacks, "    a", "    sub/", "    sub/b", kSkippedOne};
+
+    QTest::newRow("exact duplicate is deleted")
+        << none << keepK << true << QString() << QString() << 0
+        << QByteArrayList{"--> Deleting duplicate: $ROOT/D", kSuccess} << QStringList{"-D"};
+    QTest::newRow("kept folder gone") << none << keepK << true << "rm -r K" << QString() << 1
+                                      << QByteArrayList{missing, kSkippedOne} << none;
+    QTest::newRow("kept folder moved") << none << keepK << true << "mv K moved" << QString() << 1
+                                       << QByteArrayList{missing, kSkippedOne} << none;
+    QTest::newRow("kept folder now a file") << none << keepK << true << "rm -r K && echo x > K" << QString() << 1
+                                            << QByteArrayList{missing, kSkippedOne} << none;
+    QTest::newRow("kept folder a link to the deleted one")
+        << none << keepK << true << "rm -r K && ln -s D K" << QString() << 1 << QByteArrayList{same, kSkippedOne}
+        << none;
+    QTest::newRow("kept folder a link to a copy inside the deleted one")
+        << QStringList{"D/copy/a=10", "D/copy/sub/b=22"} << keepK << true << "rm -r K && ln -s D/copy K" << QString()
+        << 1 << QByteArrayList{skippedD("the folder to keep, $ROOT/K, lies inside it"), kSkippedOne} << none;
+    QTest::newRow("kept folder a link to the deleted one's parent")
+        << none << keepK << true << "rm -r K && ln -s . K" << QString() << 1
+        << QByteArrayList{skippedD("it lies inside the folder to keep, $ROOT/K"), kSkippedOne} << none;
+    QTest::newRow("deleted folder the kept one through a bind mount")
+        << none << keepK << true << QString() << "mount --bind K D" << 1 << QByteArrayList{same, kSkippedOne} << none;
+    QTest::newRow("kept folder a bind mount of a copy inside the deleted one")
+        << QStringList{"D/copy/a=10", "D/copy/sub/b=22"} << keepK << true << QString() << "mount --bind D/copy K" << 1
+        << QByteArrayList{shown, "    $ROOT/D/copy", kSkippedOne} << none;
+    QTest::newRow("deleted folder a bind mount of a folder inside the kept one")
+        << QStringList{"K/inner/a=10", "K/inner/sub/b=22"} << keepK << true << QString() << "mount --bind K/inner D"
+        << 1 << QByteArrayList{shown, "    $ROOT/D", kSkippedOne} << none;
+    QTest::newRow("a folder of the kept one a bind mount of one of the deleted one")
+        << none << keepK << true << QString() << "mount --bind D/sub K/sub" << 1
+        << QByteArrayList{shown, "    $ROOT/D/sub", kSkippedOne} << none;
+    QTest::newRow("kept folder emptied") << none << keepK << true << "rm -r K/*" << QString() << 1 << everything
+                                         << none;
+    QTest::newRow("kept folder replaced by an empty folder")
+        << none << keepK << true << "rm -r K && mkdir K" << QString() << 1 << everything << none;
+    QTest::newRow("kept folder replaced by a link to an empty folder")
+        << none << keepK << true << "rm -r K && mkdir empty && ln -s empty K" << QString() << 1 << everything << none;
+    QTest::newRow("kept folder missing one file") << none << keepK << true << "rm K/sub/b" << QString() << 1
+                                                  << QByteArrayList{lacks, "    sub/b", kSkippedOne} << none;
+    QTest::newRow("kept folder with one file of another size")
+        << none << keepK << true << "printf 123 > K/sub/b" << QString() << 1
+        << QByteArrayList{lacks, "    sub/b", kSkippedOne} << none;
+    QTest::newRow("deleted folder holds a hidden folder the kept one lacks")
+        << QStringList{"D/.git/HEAD=5"} << keepK << true << QString() << QString() << 1
+        << QByteArrayList{lacks, "    .git/", "    .git/HEAD", kSkippedOne} << none;
+    QTest::newRow("deleted folder holds more noise files only")
+        << QStringList{"D/.DS_Store=3", "D/sub/Thumbs.db=3", "D/._a=3", "D/.Spotlight-V100/store=3"} << keepK << true
+        << QString() << QString() << 0 << QByteArrayList{"--> Deleting duplicate: $ROOT/D", kSuccess}
+        << QStringList{"-D"};
+    QTest::newRow("noise files count when the analysis counted them")
+        << QStringList{"D/.DS_Store=3"} << keepK << false << QString() << QString() << 1
+        << QByteArrayList{lacks, "    .DS_Store", kSkippedOne} << none;
+    QTest::newRow("deleted folder holds a link the kept one lacks")
+        << none << keepK << true << "ln -s a D/link" << QString() << 1 << QByteArrayList{lacks, "    link", kSkippedOne}
+        << none;
+    QTest::newRow("deleted folder holds a pipe the kept one lacks")
+        << none << keepK << true << "mkfifo D/pipe" << QString() << 1 << QByteArrayList{lacks, "    pipe", kSkippedOne}
+        << none;
+    QTest::newRow("deleted folder holds an empty folder the kept one lacks")
+        << QStringList{"D/empty/"} << keepK << true << QString() << QString() << 1
+        << QByteArrayList{lacks, "    empty/", kSkippedOne} << none;
+    QTest::newRow("deleted folder has more files than listed")
+        << QStringList{"D/c1=1", "D/c2=1", "D/c3=1", "D/c4=1", "D/c5=1", "D/c6=1", "D/c7=1"} << keepK << true
+        << QString() << QString() << 1
+        << QByteArrayList{lacks, "    c1", "    c2", "    c3", "    c4", "    c5", "    ... and 2 more", kSkippedOne}
+        << none;
+    QTest::newRow("both orientations of one pair")
+        << none << QStringList{"K|D|keepA", "D|K|keepA"} << true << QString() << QString() << 1
+        << QByteArrayList{"--> Deleting duplicate: $ROOT/D",
+                          "--> Skipped at writing: Keep A, Delete redundant B: K (folder B is, or holds, a folder "
+                          "that an earlier deletion keeps)",
+                          kSkippedOne}
+        << QStringList{"-D"};
+    QTest::newRow("a sync followed by a deletion")
+        << QStringList{"D/new=7"} << QStringList{"D|K|sync", "K|D|keepA"} << true << QString() << QString() << 0
+        << QByteArrayList{"--> Syncing: $ROOT/D -> $ROOT/K", "--> Deleting duplicate: $ROOT/D", kSuccess}
+        << QStringList{"+K/new<D/new", "-D"};
+    QTest::newRow("two deletions keeping a third copy")
+        << QStringList{"E/a=10", "E/sub/b=22"} << QStringList{"K|D|keepA", "E|K|keepB"} << true << QString()
+        << QString() << 0
+        << QByteArrayList{"--> Deleting duplicate: $ROOT/D", "--> Deleting duplicate: $ROOT/E", kSuccess}
+        << QStringList{"-D", "-E"};
+}
+
+void TestActionScriptRun::proofBeforeEveryDeletion()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, plan);
+    QFETCH(bool, ignoreNoise);
+    QFETCH(QString, before);
+    QFETCH(QString, mounts);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QStringList, changes);
+
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString rootPath = temp.filePath(QStringLiteral("tree"));
+    const QByteArray root = platform::encodeFileName(rootPath);
+    QVERIFY(qv::test::makeTree(rootPath, kCopies + tree));
+    QList<FolderMatch> matches;
+    QList<PlannedAction> actions;
+    for (const QString &row : std::as_const(plan)) {
+        const QStringList parts = row.split(QLatin1Char('|'));
+        matches << pair(root + '/' + parts.at(0).toUtf8(), root + '/' + parts.at(1).toUtf8());
+        actions << (parts.at(2) == QLatin1String("keepA")   ? PlannedAction::keepADeleteB
+                    : parts.at(2) == QLatin1String("keepB") ? PlannedAction::keepBDeleteA
+                                                            : PlannedAction::syncAtoB);
+    }
+    AnalyzerSettings settings;
+    settings.ignoreHiddenAndSystemFiles = ignoreNoise;
+    // Written while the folders are as the analysis saw them, run after the change.
+    const QString script = writeScript(temp, matches, actions, &settings);
+    QVERIFY(!script.isEmpty());
+    if (!before.isEmpty())
+        QCOMPARE(qv::test::runProcess(QStringLiteral("sh"), {QStringLiteral("-c"), before}, {}, rootPath).exitCode, 0);
+
+    const QMap<QByteArray, QByteArray> start = snapshot(root);
+    QMap<QByteArray, QByteArray> expected = start;
+    for (const QString &change : std::as_const(changes)) {
+        if (change.startsWith(QLatin1Char('-'))) {
+            expected = without(expected, {change.mid(1).toUtf8()});
+        } else {
+            const QStringList parts = change.mid(1).split(QLatin1Char('<'));
+            expected.insert(parts.at(0).toUtf8(), start.value(parts.at(1).toUtf8()));
+        }
+    }
+
+    const qv::test::SandboxedRun run = qv::test::runBashSandboxed(script, rootPath, mounts);
+    if (!mounts.isEmpty() && !run.confined)
+        QSKIP("cannot make a mount namespace here");
+    QVERIFY(!run.crashed);
+    QByteArrayList out = run.out.split('\n');
+    qsizetype at = 0;
+    for (QByteArray line : std::as_const(lines)) {
+        line.replace("$ROOT", root);
+        while (at < out.size() && out.at(at) != line)
+            ++at;
+        QVERIFY2(at < out.size(), (line + "\nnot in, or out of order in:\n" + run.out + run.err).constData());
+    }
+    QVERIFY2(run.out.endsWith(lines.constLast() + '\n'), run.out.constData());
+    QCOMPARE(run.exitCode, exitCode);
+    // Nothing of the kept data is gone, and nothing else changed.
+    QCOMPARE(snapshot(root), expected);
+}
+
+void TestActionScriptRun::noiseLeftOutAsTheScannerLeavesItOut()
+{
+    // Of what an analysis that ignores hidden and system files leaves out,
+    // the proof leaves out the noise names, by the scanner's own test; other
+    // hidden entries count. A name ending in "/" is a folder.
+    const struct {
+        QString name;
+        bool noise;
+    } names[] = {
+        {QStringLiteral("thumbs.db"), true},
+        {QStringLiteral("DESKTOP.INI"), true},
+        {QStringLiteral("Des\u212Atop.ini"), true}, // the Kelvin sign lower-cases to k
+        {QStringLiteral("._Report.pdf"), true},
+        {QStringLiteral("$RECYCLE.BIN/"), true},
+        {QStringLiteral("System Volume Information/"), true},
+        {QStringLiteral("desktop.ini.bak"), false},
+        {QStringLiteral("a._b"), false},
+        {QStringLiteral(".DS_Store2"), false},
+        {QStringLiteral(".git/"), false},
+        {QStringLiteral("desktop.\u0130ni"), false}, // lower-cases to two characters
+    };
+    QTemporaryDir temp;
+    const QString rootPath = temp.filePath(QStringLiteral("tree"));
+    const QByteArray root = platform::encodeFileName(rootPath);
+    QStringList extras;
+    QByteArrayList counted;
+    int scannedMore = 0;
+    for (const auto &entry : names) {
+        const bool folder = entry.name.endsWith(QLatin1Char('/'));
+        const QString bare = folder ? entry.name.chopped(1) : entry.name;
+        QVERIFY2(isNoiseFileName(bare) == entry.noise, qPrintable(bare));
+        extras << QStringLiteral("D/sub/") + bare + (folder ? QStringLiteral("/inside=4") : QStringLiteral("=4"));
+        // The scan leaves out every hidden name and the noise names.
+        if (!entry.noise && !bare.startsWith(QLatin1Char('.')))
+            ++scannedMore;
+        if (!entry.noise && folder)
+            counted << "    sub/" + bare.toUtf8() + '/' << "    sub/" + bare.toUtf8() + "/inside";
+        else if (!entry.noise)
+            counted << "    sub/" + bare.toUtf8();
+    }
+    QVERIFY(qv::test::makeTree(rootPath, kCopies + extras));
+    const AnalyzerSettings settings;
+    const QList<FolderNode> scanned = qv::test::scanFolders(rootPath, settings);
+    const FolderNode *kept = qv::test::folderAt(scanned, QStringLiteral("K"));
+    const FolderNode *removed = qv::test::folderAt(scanned, QStringLiteral("D"));
+    QVERIFY(kept && removed);
+    QCOMPARE(removed->totalFilesCount, kept->totalFilesCount + scannedMore);
+
+    // Every name that is not noise is named (the first five), in rsync's
+    // order of listing: files before folders.
+    const QString script = writeScript(temp, {pair(root + "/K", root + "/D")}, {PlannedAction::keepADeleteB}, &settings);
+    const qv::test::SandboxedRun held = qv::test::runBashSandboxed(script, rootPath);
+    QCOMPARE(held.exitCode, 1);
+    const QByteArrayList out = held.out.split('\n');
+    QVERIFY2(out.at(1).endsWith("lacks these entries or holds them with another size:"), held.out.constData());
+    for (const QByteArray &line : out.mid(2, 5))
+        QVERIFY2(counted.contains(line), line.constData());
+    QCOMPARE(out.at(7), "    ... and " + QByteArray::number(counted.size() - 5) + " more");
+    QVERIFY(QFileInfo::exists(rootPath + QStringLiteral("/D")));
+
+    // With the noise names only left over, the deletion goes ahead.
+    for (const auto &entry : names) {
+        if (!entry.noise)
+            QVERIFY(qv::test::removeDeepTree(rootPath + QStringLiteral("/D/sub/") + QString(entry.name).remove(QLatin1Char('/'))));
+    }
+    const qv::test::SandboxedRun deleted = qv::test::runBashSandboxed(script, rootPath);
+    QCOMPARE(deleted.exitCode, 0);
+    QVERIFY(!QFileInfo::exists(rootPath + QStringLiteral("/D")));
+    QVERIFY(QFileInfo::exists(rootPath + QStringLiteral("/K/sub/b")));
 }
 
 QTEST_GUILESS_MAIN(TestActionScriptRun)

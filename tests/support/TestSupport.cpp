@@ -135,6 +135,39 @@ ProcessResult runProcess(const QString &program, const QStringList &args, const 
     return result;
 }
 
+SandboxedRun runBashSandboxed(const QString &script, const QString &root, const QString &setup)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin"));
+    env.insert(QStringLiteral("HOME"), root);
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The folder is bound onto itself before "/" is made read-only, and
+    // entered again through that mount, which stays writable.
+    const auto confined = [&root](const QString &commands, const QStringList &command) {
+        return QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                           QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro / && cd \"$0\" "
+                                          "&& eval \"$1\" || exit 97; shift; exec \"$@\""),
+                           root, commands}
+               + command;
+    };
+    static const bool canConfine =
+        runProcess(QStringLiteral("unshare"), confined(QStringLiteral("true"), {QStringLiteral("true")}), {}, root, env)
+            .exitCode
+        == 0;
+    SandboxedRun run;
+    if (canConfine) {
+        static_cast<ProcessResult &>(run) =
+            runProcess(QStringLiteral("unshare"),
+                       confined(setup.isEmpty() ? QStringLiteral("true") : setup, {QStringLiteral("bash"), script}),
+                       {}, root, env);
+        run.confined = true;
+    } else if (setup.isEmpty()) {
+        static_cast<ProcessResult &>(run) = runProcess(QStringLiteral("bash"), {script}, {}, root, env);
+    }
+    return run;
+}
+
 QString cliPath()
 {
     return QStringLiteral(QV_CLI_PATH);

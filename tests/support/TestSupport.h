@@ -60,6 +60,19 @@ ProcessResult runProcess(const QString &program, const QStringList &args,
                          const QByteArray &input = {}, const QString &workingDir = {},
                          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
+/// What `runBashSandboxed` gave: the run, and whether it ran confined.
+struct SandboxedRun : ProcessResult {
+    bool confined = false;
+};
+
+/// Runs `bash script` in `root` with a bare environment (PATH, HOME set to
+/// `root`, and a UTF-8 locale). Where a private mount namespace may be
+/// made, it runs in one where everything but `root` is read-only, after the
+/// shell commands `setup` (bind mounts, say), run there in `root`; the
+/// mounts end with it. Without a namespace it runs plainly, or, when `setup`
+/// is not empty, not at all (exitCode -1).
+SandboxedRun runBashSandboxed(const QString &script, const QString &root, const QString &setup = {});
+
 /// Runs the real quorvel-cli binary.
 ProcessResult runCli(const QStringList &args, const QByteArray &input = {},
                      const QString &workingDir = {});

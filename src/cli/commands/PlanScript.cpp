@@ -33,9 +33,11 @@ CommandResult handlePlanScript(const QJsonObject &arguments, const ExecutionOpti
     }
 
     // The counts are those of the script as written: an action it leaves out
-    // is neither staged nor reclaimable.
+    // is neither staged nor reclaimable. The proof before each deletion
+    // leaves out what the analysis left out.
     StagedTotals totals;
-    const QByteArray bytes = buildActionScript(session->mode, session->matches, decisions, format, &totals).toUtf8();
+    const QByteArray bytes =
+        buildActionScript(session->mode, session->matches, decisions, format, &totals, &session->settings).toUtf8();
     const QJsonObject data{
         {QStringLiteral("dry_run"), options.dryRun},
         {QStringLiteral("output_path"), outputPath},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -70,6 +71,37 @@ struct FileIdentity {
 /// Empty when the path cannot be examined.
 std::optional<FileIdentity> fileIdentity(const QString &path);
 
+/// Where a folder lies on its file system: the file system (by the device
+/// the mount table names) and the folder's path from that file system's
+/// root. A bind mount shows a folder at a second path that shares no folder
+/// with the first, so only places tell that one lies inside the other.
+struct FileSystemPlace {
+    QString device;
+    QString path;
+
+    friend bool operator==(const FileSystemPlace &, const FileSystemPlace &) = default;
+};
+
+/// This process's mount table, read once when made.
+class MountTable {
+public:
+    MountTable();
+
+    /// The place of `resolvedPath`, an absolute path with every link
+    /// resolved (see `canonicalPath`), by the last-made of the longest mount
+    /// points that hold it. Empty when none does or the table could not be
+    /// read.
+    std::optional<FileSystemPlace> placeOf(const QString &resolvedPath) const;
+
+private:
+    struct Mount {
+        QString device;
+        QString root;
+        QString mountPoint;
+    };
+    QList<Mount> m_mounts;
+};
+
 /// What a path leads to, links followed.
 enum class PathKind { missing, directory, regularFile, other };
 struct PathStatus {
@@ -86,7 +118,8 @@ QString currentDirectory();
 
 /// The cleaned absolute form of `path` ('/' separators, no "." or ".."
 /// parts): a relative path is taken against `currentDirectory`. An empty
-/// path stays empty.
+/// path stays empty. A path holding NUL, which names nothing, is made
+/// absolute but not cleaned, so that it still names nothing.
 QString absolutePath(const QString &path);
 
 /// Reads the whole regular file at `path` into `bytes`. Anything else (a

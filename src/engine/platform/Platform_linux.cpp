@@ -373,10 +373,14 @@ QString currentDirectory()
 
 QString absolutePath(const QString &path)
 {
+    // Cleaning would take "x<NUL>/.." away with the NUL, and the path that
+    // names nothing would name another folder.
+    const bool namesNothing = path.contains(QChar(0));
+    const auto clean = [namesNothing](const QString &text) { return namesNothing ? text : QDir::cleanPath(text); };
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(path);
+        return clean(path);
     const QString current = currentDirectory();
-    return QDir::cleanPath(current.isEmpty() ? path : current + QLatin1Char('/') + path);
+    return clean(current.isEmpty() ? path : current + QLatin1Char('/') + path);
 }
 
 bool readWholeFile(const QString &path, QByteArray *bytes, QString *error)
@@ -552,6 +556,48 @@ bool removeFile(const QString &path, QString *error)
     if (::unlinkat(anchor.dirFd(), anchor.rest(), 0) != 0)
         return failWithErrno(error, errno);
     return true;
+}
+
+namespace {
+
+// The mount table writes a space, tab, line feed and backslash in a path as
+// a backslash and three octal digits.
+QByteArray unescapeMountPath(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
+MountTable::MountTable()
+{
+    QByteArray table;
+    if (!readWholeFile(QStringLiteral("/proc/self/mountinfo"), &table))
+        return;
+    // "id parent major:minor root mount-point options ...", in mount order.
+    for (const QByteArray &line : table.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        m_mounts.append(Mount{QString::fromLatin1(fields.at(2)), decodeFileName(unescapeMountPath(fields.at(3))),
+                              decodeFileName(unescapeMountPath(fields.at(4)))});
+    }
 }
 
 bool isSameVolume(const QString &pathA, const QString &pathB)

@@ -237,7 +237,8 @@ void TestActionPlanDialog::copyPutsTheScriptOnTheClipboard()
     button(&dialog, QStringLiteral("Copy Script"))->click();
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(stable(copied), stable(controller.actionScript(0)));
-    QVERIFY(copied.contains(QStringLiteral("rm -rf \"") + dir.filePath(QStringLiteral("b/")) + name + QLatin1Char('"')));
+    QVERIFY(copied.contains(QStringLiteral("\ndelete_redundant \"") + dir.filePath(QStringLiteral("b/")) + name
+                            + QStringLiteral("\" \"") + dir.filePath(QStringLiteral("a/")) + name + QStringLiteral("\"\n")));
 
     const QString target = dir.filePath(QStringLiteral("plan.sh"));
     QVERIFY(exportTo(dialog, target));

@@ -613,6 +613,7 @@ void AnalyzerController::startAnalysis()
     m_selectedMatchId = QUuid();
     m_selectedNode.reset();
     m_plannedActions.clear();
+    m_resultSettings = m_settings;
     m_errorMessage.clear();
     m_progressA = ScanProgress{};
     m_progressB = ScanProgress{};

@@ -1,0 +1,93 @@
+// Memory and time of a crafted session file of 1 MB of empty match records
+// ("{}", each read as a match of fresh ids and empty folders), opened into
+// the main window and shown in the decision studio, the linked tree and the
+// match list. Run under `/usr/bin/time -v` for the peak resident memory, or
+// read the figures it prints itself.
+#include "desktop/AnalyzerController.h"
+#include "desktop/ui/MainWindow.h"
+#include "results/AnalysisSession.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+/// `{"version": 1, "matches": [{}, {}, ...]}` of about `bytes` bytes.
+bool writeCraftedSession(const QString &path, qsizetype bytes)
+{
+    QByteArray text = "{\"version\": 1, \"matches\": [{}";
+    text.reserve(bytes + 16);
+    while (text.size() + 4 < bytes)
+        text += ",{}";
+    text += "]}";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+double statusMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+void settle(int ms = 100)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crafted.quorvelscan"));
+    if (!writeCraftedSession(path, 1000000)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    qv::ui::MainWindow window;
+    window.resize(1220, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    QString error;
+    std::optional<qv::AnalysisSession> session = qv::AnalysisSession::loadFromFile(path, &error);
+    if (!session) {
+        std::fprintf(stderr, "cannot open: %s\n", qPrintable(error));
+        return 1;
+    }
+    window.controller()->applySession(*session);
+    session.reset();
+    settle();
+    std::printf("opened: %lld matches, %.1f s, %.0f MB resident\n",
+                qlonglong(window.controller()->matches().size()), double(clock.elapsed()) / 1000, statusMb("VmRSS:"));
+    for (const char *segment : {"decisionStudioSegment", "linkedTreeSegment", "matchListSegment"}) {
+        window.findChild<QPushButton *>(QString::fromLatin1(segment))->click();
+        settle();
+        std::printf("%s shown: %.1f s, %.0f MB resident\n", segment, double(clock.elapsed()) / 1000,
+                    statusMb("VmRSS:"));
+    }
+    std::printf("peak: %.0f MB resident, %.1f s in all\n", statusMb("VmHWM:"), double(clock.elapsed()) / 1000);
+    return 0;
+}

@@ -400,6 +400,26 @@ private slots:
         }
     }
 
+    void iconsArePaintedOncePerGlyphColourAndSize()
+    {
+        // The same glyph, colour and size share one icon; any other of the
+        // three is another icon, also with the same colour in another palette.
+        const qint64 key = hig::symbolIcon(4, QColor(10, 132, 255), 18).cacheKey();
+        QCOMPARE(hig::symbolIcon(4, QColor(10, 132, 255), 18).cacheKey(), key);
+        QVERIFY(hig::symbolIcon(5, QColor(10, 132, 255), 18).cacheKey() != key);
+        QVERIFY(hig::symbolIcon(4, QColor(10, 132, 254), 18).cacheKey() != key);
+        QVERIFY(hig::symbolIcon(4, QColor(10, 132, 255, 200), 18).cacheKey() != key);
+        QVERIFY(hig::symbolIcon(4, QColor(10, 132, 255), 17).cacheKey() != key);
+        usePalette(true);
+        const QColor darkBlue = hig::systemBlue();
+        usePalette(false);
+        const QColor lightBlue = hig::systemBlue();
+        QVERIFY(darkBlue != lightBlue);
+        QVERIFY(hig::symbolIcon(3, darkBlue, 16).cacheKey() != hig::symbolIcon(3, lightBlue, 16).cacheKey());
+        QCOMPARE(pixelAt(glyphImage(9, darkBlue, 16), 0.5, 0.5), darkBlue);
+        QCOMPARE(pixelAt(glyphImage(9, lightBlue, 16), 0.5, 0.5), lightBlue);
+    }
+
     void everyGlyphPaintsSomething()
     {
         for (int glyph = 0; glyph <= 26; ++glyph) {

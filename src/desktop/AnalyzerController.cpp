@@ -49,28 +49,34 @@ bool passesSearch(const FolderMatch &match, const SearchNeedle &needle)
            || needle.foundIn(match.folderB.relativePathFromRoot);
 }
 
-void sortMatches(QList<FolderMatch> &list, int key)
+/// Sorts positions in `matches` by the sort key; equal keys in any order.
+void sortIndexes(QList<qsizetype> &indexes, const QList<FolderMatch> &matches, int key)
 {
+    const auto by = [&](auto less) {
+        std::sort(indexes.begin(), indexes.end(),
+                  [&](qsizetype x, qsizetype y) { return less(matches.at(x), matches.at(y)); });
+    };
     switch (static_cast<MatchSortKey>(key)) {
     case MatchSortKey::totalSize:
-        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
-            return a.folderA.totalByteSize + a.folderB.totalByteSize > b.folderA.totalByteSize + b.folderB.totalByteSize;
+        // Sizes read from a session file may be anything: the sum holds at
+        // the limit instead of wrapping to the other end of the order.
+        by([](const FolderMatch &a, const FolderMatch &b) {
+            return addBytes(a.folderA.totalByteSize, a.folderB.totalByteSize)
+                   > addBytes(b.folderA.totalByteSize, b.folderB.totalByteSize);
         });
         break;
     case MatchSortKey::fileCount:
         // Summed in 64 bits: two counts near the int limit must not wrap.
-        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
+        by([](const FolderMatch &a, const FolderMatch &b) {
             return qint64(a.folderA.totalFilesCount) + a.folderB.totalFilesCount
                    > qint64(b.folderA.totalFilesCount) + b.folderB.totalFilesCount;
         });
         break;
     case MatchSortKey::similarity:
-        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
-            return a.similarityScore > b.similarityScore;
-        });
+        by([](const FolderMatch &a, const FolderMatch &b) { return a.similarityScore > b.similarityScore; });
         break;
     case MatchSortKey::name:
-        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
+        by([](const FolderMatch &a, const FolderMatch &b) {
             return QString::compare(a.folderA.name, b.folderA.name, Qt::CaseInsensitive) < 0;
         });
         break;
@@ -79,19 +85,34 @@ void sortMatches(QList<FolderMatch> &list, int key)
     }
 }
 
-QList<FolderMatchGroup> groupByFolderA(const QList<FolderMatch> &list)
+/// Groups positions by the id of their match's folder A, groups in order of
+/// first appearance, positions in their order.
+MatchIndexGroups groupByFolderA(const QList<qsizetype> &indexes, const QList<FolderMatch> &matches)
 {
-    QList<FolderMatchGroup> groups;
     QHash<QUuid, qsizetype> groupOf;
-    for (const FolderMatch &match : list) {
-        const auto found = groupOf.constFind(match.folderA.id);
+    QList<qsizetype> groupOfIndex;
+    groupOfIndex.reserve(indexes.size());
+    QList<qsizetype> sizes;
+    for (const qsizetype index : indexes) {
+        const auto found = groupOf.constFind(matches.at(index).folderA.id);
         if (found != groupOf.cend()) {
-            groups[*found].matches.append(match);
+            groupOfIndex.append(*found);
+            ++sizes[*found];
             continue;
         }
-        groupOf.insert(match.folderA.id, groups.size());
-        groups.append({match.folderA, {match}});
+        groupOf.insert(matches.at(index).folderA.id, sizes.size());
+        groupOfIndex.append(sizes.size());
+        sizes.append(1);
     }
+    MatchIndexGroups groups;
+    groups.starts.resize(sizes.size() + 1);
+    groups.starts[0] = 0;
+    for (qsizetype g = 0; g < sizes.size(); ++g)
+        groups.starts[g + 1] = groups.starts[g] + sizes.at(g);
+    groups.indexes.resize(indexes.size());
+    QList<qsizetype> next(groups.starts.cbegin(), groups.starts.cend() - 1);
+    for (qsizetype i = 0; i < indexes.size(); ++i)
+        groups.indexes[next[groupOfIndex.at(i)]++] = indexes.at(i);
     return groups;
 }
 
@@ -101,6 +122,8 @@ void AnalyzerController::invalidateMatchCaches()
 {
     m_visibleMatchesDirty = true;
     m_matchGroupsDirty = true;
+    m_visibleIndexesDirty = true;
+    m_indexGroupsDirty = true;
 }
 
 void AnalyzerController::setMode(int mode)
@@ -285,23 +308,47 @@ std::optional<FolderMatch> AnalyzerController::selectedMatch() const
     return std::nullopt;
 }
 
-const QList<FolderMatch> &AnalyzerController::visibleMatches() const
+const QList<qsizetype> &AnalyzerController::visibleMatchIndexes() const
 {
-    if (!m_visibleMatchesDirty)
-        return m_visibleMatchesCache;
-    QList<FolderMatch> visible;
+    if (!m_visibleIndexesDirty)
+        return m_visibleIndexesCache;
+    QList<qsizetype> visible;
     visible.reserve(m_matches.size());
     const SearchNeedle needle(m_searchText);
-    for (const FolderMatch &match : m_matches) {
+    for (qsizetype i = 0; i < m_matches.size(); ++i) {
+        const FolderMatch &match = m_matches.at(i);
         if (m_categoryFilter && *m_categoryFilter != int(match.category))
             continue;
         if (m_scopeFilter && *m_scopeFilter != int(match.scope))
             continue;
         if (!needle.isEmpty() && !passesSearch(match, needle))
             continue;
-        visible.append(match);
+        visible.append(i);
     }
-    sortMatches(visible, m_sortKey);
+    sortIndexes(visible, m_matches, m_sortKey);
+    m_visibleIndexesCache = std::move(visible);
+    m_visibleIndexesDirty = false;
+    return m_visibleIndexesCache;
+}
+
+const MatchIndexGroups &AnalyzerController::visibleMatchIndexGroups() const
+{
+    if (!m_indexGroupsDirty)
+        return m_indexGroupsCache;
+    m_indexGroupsCache = groupByFolderA(visibleMatchIndexes(), m_matches);
+    m_indexGroupsDirty = false;
+    return m_indexGroupsCache;
+}
+
+const QList<FolderMatch> &AnalyzerController::visibleMatches() const
+{
+    if (!m_visibleMatchesDirty)
+        return m_visibleMatchesCache;
+    const QList<qsizetype> &indexes = visibleMatchIndexes();
+    QList<FolderMatch> visible;
+    visible.reserve(indexes.size());
+    for (const qsizetype index : indexes)
+        visible.append(m_matches.at(index));
     m_visibleMatchesCache = std::move(visible);
     m_visibleMatchesDirty = false;
     return m_visibleMatchesCache;
@@ -311,7 +358,17 @@ const QList<FolderMatchGroup> &AnalyzerController::matchGroups() const
 {
     if (!m_matchGroupsDirty)
         return m_matchGroupsCache;
-    m_matchGroupsCache = groupByFolderA(visibleMatches());
+    const MatchIndexGroups &indexGroups = visibleMatchIndexGroups();
+    QList<FolderMatchGroup> groups;
+    groups.reserve(indexGroups.count());
+    for (qsizetype g = 0; g < indexGroups.count(); ++g) {
+        FolderMatchGroup group;
+        group.folder = m_matches.at(indexGroups.indexes.at(indexGroups.starts.at(g))).folderA;
+        for (qsizetype i = indexGroups.starts.at(g); i < indexGroups.starts.at(g + 1); ++i)
+            group.matches.append(m_matches.at(indexGroups.indexes.at(i)));
+        groups.append(std::move(group));
+    }
+    m_matchGroupsCache = std::move(groups);
     m_matchGroupsDirty = false;
     return m_matchGroupsCache;
 }
@@ -331,11 +388,11 @@ PlannedActionsSummary AnalyzerController::plannedActionsSummary() const
         switch (static_cast<PlannedAction>(it.value())) {
         case PlannedAction::keepADeleteB:
             ++summary.deletions;
-            summary.bytesToReclaim += match->folderB.totalByteSize;
+            summary.bytesToReclaim = addBytes(summary.bytesToReclaim, match->folderB.totalByteSize);
             break;
         case PlannedAction::keepBDeleteA:
             ++summary.deletions;
-            summary.bytesToReclaim += match->folderA.totalByteSize;
+            summary.bytesToReclaim = addBytes(summary.bytesToReclaim, match->folderA.totalByteSize);
             break;
         case PlannedAction::syncAtoB:
         case PlannedAction::syncBtoA:

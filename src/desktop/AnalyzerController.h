@@ -65,6 +65,17 @@ struct Verdict {
     bool safe = false;
 };
 
+/// Positions in AnalyzerController::matches() grouped as matchGroups()
+/// groups the visible matches: group g holds indexes[starts[g]] up to, not
+/// including, indexes[starts[g + 1]].
+struct MatchIndexGroups {
+    QList<qsizetype> indexes;
+    /// One more entry than there are groups; the last is indexes.size().
+    QList<qsizetype> starts{0};
+
+    qsizetype count() const { return starts.size() - 1; }
+};
+
 struct PlannedActionsSummary {
     int deletions = 0;
     int syncs = 0;
@@ -176,6 +187,11 @@ public:
     const QList<FolderMatch> &visibleMatches() const;
     /// visibleMatches() grouped by folder A, cached the same way.
     const QList<FolderMatchGroup> &matchGroups() const;
+    /// The same lists as positions in matches(), without copies of the
+    /// matches: what the views list. Cached the same way, and valid until
+    /// the results or a filter change.
+    const QList<qsizetype> &visibleMatchIndexes() const;
+    const MatchIndexGroups &visibleMatchIndexGroups() const;
     /// Over all matches; staged actions on unknown matches are ignored.
     PlannedActionsSummary plannedActionsSummary() const;
     Verdict verdictFor(const FolderMatch &match) const;
@@ -280,6 +296,10 @@ private:
     mutable QList<FolderMatch> m_visibleMatchesCache;
     mutable bool m_matchGroupsDirty = true;
     mutable QList<FolderMatchGroup> m_matchGroupsCache;
+    mutable bool m_visibleIndexesDirty = true;
+    mutable QList<qsizetype> m_visibleIndexesCache;
+    mutable bool m_indexGroupsDirty = true;
+    mutable MatchIndexGroups m_indexGroupsCache;
     std::shared_ptr<HierarchyTreeNode> m_treeA;
     std::shared_ptr<HierarchyTreeNode> m_treeB;
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;

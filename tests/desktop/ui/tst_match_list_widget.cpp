@@ -4,7 +4,6 @@
 #include "desktop/ui/MatchRows.h"
 #include "engine/platform/Platform.h"
 
-#include <QListWidget>
 #include <QSignalSpy>
 
 using namespace qv;
@@ -28,7 +27,7 @@ private:
     test::AnalyzedTrees m_trees;
     AnalyzerController *m_controller = nullptr;
     MatchListWidget *m_view = nullptr;
-    QListWidget *m_list = nullptr;
+    MatchRowView *m_list = nullptr;
 };
 
 void TestMatchListWidget::initTestCase()
@@ -40,7 +39,7 @@ void TestMatchListWidget::initTestCase()
     m_view->show();
     m_view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_view));
-    m_list = m_view->findChild<QListWidget *>();
+    m_list = m_view->findChild<MatchRowView *>();
     QVERIFY(m_list);
     QVERIFY(test::analyze(*m_controller, m_trees.pathA(), m_trees.pathB()));
 }
@@ -49,12 +48,13 @@ void TestMatchListWidget::rowsFollowTheVisibleMatches()
 {
     const QList<FolderMatch> &visible = m_controller->visibleMatches();
     QCOMPARE(visible.size(), 6);
-    QCOMPARE(m_list->count(), visible.size());
+    QCOMPARE(m_list->model()->rowCount(), visible.size());
     for (int i = 0; i < visible.size(); ++i) {
         const FolderMatch &match = visible.at(i);
-        QCOMPARE(m_list->item(i)->data(Qt::UserRole).toString(), test::idText(match.id));
-        QCOMPARE(m_list->item(i)->sizeHint(), QSize(0, 48));
-        QVERIFY(!m_list->item(i)->icon().isNull());
+        const QModelIndex row = m_list->model()->index(i, 0);
+        QCOMPARE(row.data(Qt::UserRole).toString(), test::idText(match.id));
+        QCOMPARE(row.data(Qt::SizeHintRole).toSize(), QSize(0, 48));
+        QVERIFY(!row.data(Qt::DecorationRole).value<QIcon>().isNull());
     }
 
     // Every kind of pair, with its own numbers.
@@ -75,9 +75,9 @@ void TestMatchListWidget::rowsFollowTheVisibleMatches()
     for (const auto &row : rows) {
         const std::optional<FolderMatch> match = test::matchBetween(*m_controller, row.a, row.b);
         QVERIFY2(match, row.a);
-        QListWidgetItem *item = test::rowFor(m_list, match->id);
-        QVERIFY2(item, row.a);
-        QCOMPARE(item->text(), row.text);
+        const QModelIndex item = test::rowFor(m_list, match->id);
+        QVERIFY2(item.isValid(), row.a);
+        QCOMPARE(test::rowText(item), row.text);
     }
 }
 
@@ -97,13 +97,13 @@ void TestMatchListWidget::stagedTag()
     QFETCH(QString, tag);
     const std::optional<FolderMatch> match = test::matchBetween(*m_controller, "srcA/Docs", "srcB/Docs");
     QVERIFY(match);
-    const QString untagged = test::rowFor(m_list, match->id)->text();
+    const QString untagged = test::rowText(test::rowFor(m_list, match->id));
     QVERIFY(!untagged.contains(QLatin1Char('[')));
 
     m_controller->setPlannedAction(match->id, action);
-    QCOMPARE(test::rowFor(m_list, match->id)->text(), untagged + tag);
+    QCOMPARE(test::rowText(test::rowFor(m_list, match->id)), untagged + tag);
     m_controller->setPlannedAction(match->id, int(PlannedAction::noAction));
-    QCOMPARE(test::rowFor(m_list, match->id)->text(), untagged);
+    QCOMPARE(test::rowText(test::rowFor(m_list, match->id)), untagged);
 }
 
 void TestMatchListWidget::choosingARowSelectsItsMatch()
@@ -113,7 +113,7 @@ void TestMatchListWidget::choosingARowSelectsItsMatch()
         QVERIFY(match);
         test::clickRow(m_list, test::rowFor(m_list, match->id));
         QCOMPARE(m_controller->selectedMatchId(), match->id);
-        QCOMPARE(m_list->currentItem(), test::rowFor(m_list, match->id));
+        QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, match->id));
     }
 }
 
@@ -128,19 +128,19 @@ void TestMatchListWidget::rebuildKeepsTheSelection()
     // The selected row stays current through rebuilds of every cause.
     m_controller->setSortKey(int(MatchSortKey::name));
     m_controller->setPlannedAction(work->id, int(PlannedAction::syncAtoB));
-    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, work->id));
-    QCOMPARE(m_list->currentItem()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Work \u27F7 Work"));
+    QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, work->id));
+    QCOMPARE(test::rowText(m_list->currentIndex()).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Work \u27F7 Work"));
 
     // Filtered out: no current row, and the controller keeps its selection.
     m_controller->setSearchText(QStringLiteral("  PHOT "));
-    QCOMPARE(m_list->count(), 3);
-    QCOMPARE(m_list->currentItem(), nullptr);
+    QCOMPARE(m_list->model()->rowCount(), 3);
+    QCOMPARE(m_list->currentIndex(), QModelIndex());
     // Keyboard focus passing to the list selects nothing by itself.
     m_list->clearFocus();
     m_list->setFocus(Qt::TabFocusReason);
     QVERIFY(m_list->hasFocus());
     m_controller->setSearchText(QString());
-    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, work->id));
+    QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, work->id));
     QCOMPARE(selection.count(), 0);
     QCOMPARE(m_controller->selectedMatchId(), work->id);
 
@@ -154,11 +154,11 @@ void TestMatchListWidget::followsSelectionMadeElsewhere()
     QVERIFY(docs);
     QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
     m_controller->setSelectedMatchId(docs->id);
-    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, docs->id));
-    QVERIFY(m_list->currentItem()->isSelected());
+    QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, docs->id));
+    QVERIFY(m_list->selectionModel()->isSelected(m_list->currentIndex()));
     m_controller->setSelectedNode(nullptr);
-    QCOMPARE(m_list->currentItem(), nullptr);
-    QVERIFY(m_list->selectedItems().isEmpty());
+    QCOMPARE(m_list->currentIndex(), QModelIndex());
+    QVERIFY(m_list->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(selection.count(), 2);
 }
 
@@ -180,11 +180,12 @@ void TestMatchListWidget::toolTipsShowPathsLiterally()
     MatchListWidget view(&controller);
     view.show();
     QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
-    auto *list = view.findChild<QListWidget *>();
-    QCOMPARE(list->count(), 1);
-    QVERIFY(list->item(0)->text().startsWith(name + QStringLiteral(" \u27F7 ") + name + QLatin1Char('\n')));
+    auto *list = view.findChild<MatchRowView *>();
+    QCOMPARE(list->model()->rowCount(), 1);
+    const QModelIndex row = list->model()->index(0, 0);
+    QVERIFY(test::rowText(row).startsWith(name + QStringLiteral(" \u27F7 ") + name + QLatin1Char('\n')));
     const QString escaped = QStringLiteral("&lt;b&gt;Tom &amp; Jerry&lt;i&gt;  1");
-    QCOMPARE(list->item(0)->toolTip(),
+    QCOMPARE(row.data(Qt::ToolTipRole).toString(),
              QStringLiteral("<p style='white-space:pre'>Folder A: ") + dir.filePath(QStringLiteral("a/")).toHtmlEscaped()
                  + escaped + QStringLiteral("<br>Folder B: ") + dir.filePath(QStringLiteral("b/Old/")).toHtmlEscaped()
                  + escaped + QStringLiteral("</p>"));
@@ -194,7 +195,7 @@ void TestMatchListWidget::noResultsNoRows()
 {
     AnalyzerController controller;
     MatchListWidget view(&controller);
-    QCOMPARE(view.findChild<QListWidget *>()->count(), 0);
+    QCOMPARE(view.findChild<MatchRowView *>()->model()->rowCount(), 0);
     QCOMPARE(plannedActionShortLabel(int(PlannedAction::noAction)), QStringLiteral("None"));
     QCOMPARE(plannedActionShortLabel(7), QStringLiteral("None"));
 }

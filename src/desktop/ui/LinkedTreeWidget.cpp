@@ -60,7 +60,11 @@ void LinkedTreeWidget::rebuild()
     // the controller's selection.
     const QSignalBlocker blocker(m_treeView);
     m_model->setGroups(m_controller->matches(), m_controller->visibleMatchIndexGroups());
-    m_treeView->expandAll();
+    // Right after the reset the view has yet to lay its rows out, so
+    // expanding a row only notes it; expandAll() would lay the rows out
+    // again for every folder row it opens.
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_treeView->expand(m_model->index(row, 0));
     // A new list starts at its first rows, wherever the selected one is.
     m_treeView->scrollToTop();
     const bool autoScroll = m_treeView->hasAutoScroll();

@@ -1,7 +1,10 @@
 #include "desktop/ui/MatchListWidget.h"
 
 #include "AnalyzedTrees.h"
+#include "desktop/ui/FolderTreeModel.h"
+#include "desktop/ui/LinkedTreeWidget.h"
 #include "desktop/ui/MatchRows.h"
+#include "desktop/ui/OneLineText.h"
 #include "engine/platform/Platform.h"
 
 #include <QSignalSpy>
@@ -21,6 +24,9 @@ private slots:
     void rebuildKeepsTheSelection();
     void followsSelectionMadeElsewhere();
     void toolTipsShowPathsLiterally();
+    void oneLineText_data();
+    void oneLineText();
+    void namesWithLineBreaksStayOnTheirLine();
     void noResultsNoRows();
 
 private:
@@ -189,6 +195,71 @@ void TestMatchListWidget::toolTipsShowPathsLiterally()
              QStringLiteral("<p style='white-space:pre'>Folder A: ") + dir.filePath(QStringLiteral("a/")).toHtmlEscaped()
                  + escaped + QStringLiteral("<br>Folder B: ") + dir.filePath(QStringLiteral("b/Old/")).toHtmlEscaped()
                  + escaped + QStringLiteral("</p>"));
+}
+
+void TestMatchListWidget::oneLineText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("Photos 2019 \u00E9t\u00E9") << QStringLiteral("Photos 2019 \u00E9t\u00E9");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("a\u23CEb");
+    QTest::newRow("CR LF is one break") << QStringLiteral("a\r\nb") << QStringLiteral("a\u23CEb");
+    QTest::newRow("CR, VT, FF, NEL") << QStringLiteral("\r\v\f\u0085") << QStringLiteral("\u23CE\u23CE\u23CE\u23CE");
+    QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029") << QStringLiteral("a\u23CEb\u23CE");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\u21E5b");
+    QTest::newRow("escape, DEL and a C1 code") << QStringLiteral("\x1B[0m\x7F\u009B")
+                                               << QStringLiteral("\\x1B[0m\\x7F\\x9B");
+    QTest::newRow("NUL") << QString(QChar(0)) << QStringLiteral("\\x00");
+}
+
+void TestMatchListWidget::oneLineText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(ui::oneLineText(name), shown);
+}
+
+void TestMatchListWidget::namesWithLineBreaksStayOnTheirLine()
+{
+    // A name holding a line break shows it as a mark on the row's first
+    // line, in the match list and in the linked tree alike.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("Tax\n2019\treturns");
+    const QString shown = QStringLiteral("Tax\u23CE2019\u21E5returns");
+    const QStringList files = {QStringLiteral("a.pdf=3000"), QStringLiteral("b.pdf=3000")};
+    QStringList a, b;
+    for (const QString &file : files) {
+        a << name + QLatin1Char('/') + file;
+        b << QStringLiteral("Old/") + name + QLatin1Char('/') + file;
+    }
+    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("a")), a + QStringList{QStringLiteral("x.txt=1")}));
+    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")}));
+    AnalyzerController controller;
+    MatchListWidget list(&controller);
+    LinkedTreeWidget tree(&controller);
+    list.show();
+    tree.show();
+    QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
+
+    const QAbstractItemModel *rows = list.findChild<MatchRowView *>()->model();
+    QCOMPARE(rows->rowCount(), 1);
+    const QStringList lines = test::rowText(rows->index(0, 0)).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), shown + QStringLiteral(" \u27F7 ") + shown);
+    QVERIFY(rows->index(0, 0).data(Qt::ToolTipRole).toString().contains(QStringLiteral("Old/") + shown));
+
+    const QAbstractItemModel *groups = tree.findChild<MatchTreeView *>()->model();
+    QCOMPARE(test::rowText(groups->index(0, 0)), shown);
+    QCOMPARE(test::rowText(groups->index(0, 0, groups->index(0, 0))), QStringLiteral("\u27F7  Old/") + shown);
+    // So do the folder trees, name and counterpart.
+    FolderTreeModel folders;
+    folders.setRoot(controller.filteredTreeB());
+    const QModelIndex folder = folders.indexForPath(QStringLiteral("Old/") + name);
+    QCOMPARE(folder.data().toString(), shown);
+    QVERIFY(folder.siblingAtColumn(2).data().toString().endsWith(shown));
+    // The search still finds the name as it is.
+    controller.setSearchText(QStringLiteral("tax\n2019"));
+    QCOMPARE(rows->rowCount(), 1);
 }
 
 void TestMatchListWidget::noResultsNoRows()

@@ -7,6 +7,7 @@
 #include "desktop/ui/OneLineText.h"
 #include "engine/platform/Platform.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace qv;
@@ -27,6 +28,7 @@ private slots:
     void oneLineText_data();
     void oneLineText();
     void namesWithLineBreaksStayOnTheirLine();
+    void searchShowsTheFirstResults();
     void noResultsNoRows();
 
 private:
@@ -260,6 +262,48 @@ void TestMatchListWidget::namesWithLineBreaksStayOnTheirLine()
     // The search still finds the name as it is.
     controller.setSearchText(QStringLiteral("tax\n2019"));
     QCOMPARE(rows->rowCount(), 1);
+}
+
+void TestMatchListWidget::searchShowsTheFirstResults()
+{
+    // Eighty pairs, far more than the views show at once.
+    AnalysisSession session;
+    for (int i = 0; i < 80; ++i) {
+        FolderMatch match;
+        match.folderA.name = QStringLiteral("Folder %1").arg(i, 2, 10, QLatin1Char('0'));
+        match.folderA.relativePathFromRoot = match.folderA.name;
+        match.folderA.path = QStringLiteral("/mnt/a/") + match.folderA.name;
+        match.folderB = match.folderA;
+        match.folderB.id = QUuid::createUuid();
+        match.folderB.path = QStringLiteral("/mnt/b/") + match.folderB.name;
+        session.matches << match;
+    }
+    session.summary = ScanSummary{};
+    AnalyzerController controller;
+    MatchListWidget list(&controller);
+    LinkedTreeWidget tree(&controller);
+    for (QWidget *view : {static_cast<QWidget *>(&list), static_cast<QWidget *>(&tree)}) {
+        view->resize(500, 300);
+        view->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    controller.applySession(session);
+    // Nothing selected, so that no current row pulls the view anywhere.
+    controller.setSelectedMatchId(QUuid());
+
+    const QList<QAbstractItemView *> views = {list.findChild<MatchRowView *>(), tree.findChild<MatchTreeView *>()};
+    for (QAbstractItemView *view : views) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+    }
+    controller.setSearchText(QStringLiteral("folder 1"));
+    for (QAbstractItemView *view : views) {
+        QCOMPARE(view->model()->rowCount(), 10);
+        QCoreApplication::processEvents();
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        QVERIFY2(first.top() >= 0 && first.top() < view->viewport()->height(), view->metaObject()->className());
+    }
 }
 
 void TestMatchListWidget::noResultsNoRows()

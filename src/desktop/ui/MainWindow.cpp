@@ -125,7 +125,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_controller(new 
     m_pages->addWidget(m_dashboardPage);
     m_pages->addWidget(buildErrorPage());
 
-    m_statusLabel = new QLabel(platform::hardwareProfile().summaryLine(), this);
+    m_hardwareLine = platform::hardwareProfile().summaryLine();
+    m_statusLabel = new QLabel(m_hardwareLine, this);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setFont(hig::smallFont());
@@ -287,6 +288,8 @@ void MainWindow::syncState()
     case int(AnalysisPhase::Failed):
         m_errorLabel->setText(m_controller->errorMessage());
         m_pages->setCurrentIndex(ErrorPage);
+        // The completion line of an earlier run would contradict the page.
+        m_statusLabel->setText(m_hardwareLine);
         break;
     default:
         break;

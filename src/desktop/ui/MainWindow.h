@@ -64,6 +64,8 @@ private:
     QAction *m_cancelAction = nullptr;
     QAction *m_settingsAction = nullptr;
     QLabel *m_statusLabel = nullptr;
+    /// What the status line shows while there are no results to describe.
+    QString m_hardwareLine;
     bool m_restyling = false;
 };
 

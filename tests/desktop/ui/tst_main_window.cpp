@@ -82,6 +82,7 @@ private slots:
     void enablingAndPagesByPhase();
     void statusLine_data();
     void statusLine();
+    void failureAfterResultsDropsTheCompletionLine();
     void viewShortcuts();
     void findInResults();
     void defaultSessionNames_data();
@@ -321,6 +322,17 @@ void TestMainWindow::statusLine()
     session.summary->scannedInParallel = parallel;
     controller()->applySession(session);
     QCOMPARE(status(), expected);
+}
+
+void TestMainWindow::failureAfterResultsDropsTheCompletionLine()
+{
+    QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
+    QVERIFY(status().startsWith(QStringLiteral("Completed in ")));
+    controller()->setFolderAPath(m_dir.filePath(QStringLiteral("no such folder")));
+    controller()->startAnalysis();
+    QTRY_COMPARE(controller()->phase(), int(AnalysisPhase::Failed));
+    QCOMPARE(page(), 3);
+    QCOMPARE(status(), platform::hardwareProfile().summaryLine());
 }
 
 void TestMainWindow::viewShortcuts()

@@ -210,6 +210,8 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(script.done());
     }
+    // Written on the pool once the dialog has closed.
+    QTRY_VERIFY(!window->isBusyWithSessionFile());
     QVERIFY(QFileInfo::exists(sessionPath + QStringLiteral(".quorvelscan")));
 
     // A fresh window opens it with Ctrl+O: the plan is there again.
@@ -226,6 +228,8 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         QVERIFY(script.done());
     }
+    // Read on the pool once the dialog has closed.
+    QTRY_VERIFY(!window->isBusyWithSessionFile());
     QCOMPARE(controller->plannedActions(), planned);
     QCOMPARE(window->findChild<QStackedWidget *>(QStringLiteral("pages"))->currentIndex(),
              int(MainWindow::DashboardPage));

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -277,7 +278,9 @@ QString sessionFile(int shape)
 }
 
 // Open into a fresh window showing the dual tree, as the File menu does once
-// its dialog has closed, until the dashboard is painted.
+// its dialog has closed, until the dashboard is painted: "shown_ms" is the
+// time from Return in the dialog to that point, "freeze_ms" the longest the
+// window did not answer meanwhile.
 void BM_Open(benchmark::State &state)
 {
     const QString path = sessionFile(int(state.range(0)));
@@ -290,13 +293,10 @@ void BM_Open(benchmark::State &state)
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the window is not shown");
         settle();
-        const Freeze f = measure([&] {
-            QString error;
-            std::optional<qv::AnalysisSession> session = qv::AnalysisSession::loadFromFile(path, &error);
-            if (!session)
-                qFatal("cannot open: %s", qPrintable(error));
-            window.controller()->applySession(*session);
-        });
+        const Freeze f = measure([&] { window.openSessionFile(path); },
+                                 [&] { return !window.isBusyWithSessionFile(); });
+        if (!window.controller()->hasResults())
+            qFatal("the session did not open");
         state.SetIterationTime(f.longestMs / 1000);
         shown += f.settledMs;
         freezes << f;
@@ -305,22 +305,27 @@ void BM_Open(benchmark::State &state)
     state.counters["shown_ms"] = shown / double(state.iterations());
 }
 
+// Save as the File menu does once its dialog has closed: "written_ms" is
+// the time until the file is on disk.
 void BM_Save(benchmark::State &state)
 {
     qv::ui::MainWindow &window = windowFor(int(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("saved.quorvelscan"));
     QList<Freeze> freezes;
+    double written = 0;
     for (auto _ : state) {
-        const Freeze f = measure([&] {
-            QString error;
-            if (!window.controller()->sessionSnapshot().saveToFile(path, &error))
-                qFatal("cannot save: %s", qPrintable(error));
-        });
+        QFile::remove(path);
+        const Freeze f = measure([&] { window.saveSessionFile(path); },
+                                 [&] { return !window.isBusyWithSessionFile(); });
+        if (!QFile::exists(path))
+            qFatal("the session was not saved");
         state.SetIterationTime(f.longestMs / 1000);
+        written += f.settledMs;
         freezes << f;
     }
     report(state, freezes, window);
+    state.counters["written_ms"] = written / double(state.iterations());
 }
 
 void registerShape(int shape)

@@ -309,7 +309,8 @@ void AnalyzerController::applyFailure(quint64 generation, const QString &message
 }
 
 void AnalyzerController::takeResults(QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB,
-                                     QList<FolderMatch> &&matches, const std::optional<ScanSummary> &summary)
+                                     QList<FolderMatch> &&matches, const std::optional<ScanSummary> &summary,
+                                     std::optional<HierarchyTrees> trees)
 {
     m_scannedNodesA = std::move(foldersA);
     m_scannedNodesB = std::move(foldersB);
@@ -318,7 +319,12 @@ void AnalyzerController::takeResults(QList<FolderNode> &&foldersA, QList<FolderN
     m_selectedMatchId = m_matches.isEmpty() ? QUuid() : m_matches.constFirst().id;
     m_selectedNode.reset();
     invalidateMatchCaches();
-    rebuildTrees();
+    if (trees) {
+        m_treeA = std::move(trees->a);
+        m_treeB = std::move(trees->b);
+    } else {
+        rebuildTrees();
+    }
 }
 
 void AnalyzerController::applyDualResults(quint64 generation, QList<FolderNode> &&foldersA,

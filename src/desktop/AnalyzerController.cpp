@@ -507,6 +507,21 @@ AnalysisSession AnalyzerController::sessionSnapshot() const
 
 void AnalyzerController::applySession(const AnalysisSession &session)
 {
+    applySessionWith(session, std::nullopt);
+}
+
+void AnalyzerController::applySession(const AnalysisSession &session, HierarchyTrees trees)
+{
+    applySessionWith(session, std::move(trees));
+}
+
+HierarchyTrees AnalyzerController::treesOfSession(const AnalysisSession &session)
+{
+    return buildTrees(session.scannedNodesA, session.scannedNodesB, session.matches, int(session.mode));
+}
+
+void AnalyzerController::applySessionWith(const AnalysisSession &session, std::optional<HierarchyTrees> trees)
+{
     // A run still going must never land on top of the session.
     cancelAnalysis();
 
@@ -517,7 +532,7 @@ void AnalyzerController::applySession(const AnalysisSession &session)
     m_includeIntraVolumeDuplicates = session.includeIntraVolumeDuplicates;
     m_plannedActions = plannedActionValues(session.plannedActions);
     takeResults(QList(session.scannedNodesA), QList(session.scannedNodesB), QList(session.matches),
-                session.summary);
+                session.summary, std::move(trees));
 
     m_phase = int(AnalysisPhase::Ready);
     m_layoutMode = int(isSingleVolume(m_mode) ? ui::LayoutMode::linkedTree : ui::LayoutMode::dualTree);
@@ -533,17 +548,25 @@ void AnalyzerController::applySession(const AnalysisSession &session)
 
 void AnalyzerController::rebuildTrees()
 {
-    const bool single = isSingleVolume(m_mode);
-    const QList<FolderNode> &foldersB = single ? m_scannedNodesA : m_scannedNodesB;
+    HierarchyTrees trees = buildTrees(m_scannedNodesA, m_scannedNodesB, m_matches, m_mode);
+    m_treeA = std::move(trees.a);
+    m_treeB = std::move(trees.b);
+}
+
+HierarchyTrees AnalyzerController::buildTrees(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                                              const QList<FolderMatch> &matches, int mode)
+{
+    // Tree B shows the one volume's folders too in single-volume mode.
+    const QList<FolderNode> &sideB = isSingleVolume(mode) ? foldersA : foldersB;
     // Tree B is built on the pool while tree A is built here; both only read
     // the folders and matches, and large trees take a while each. A task the
     // pool has not started yet runs here when its result is asked for.
-    QFuture<std::shared_ptr<HierarchyTreeNode>> treeB =
-        QtConcurrent::run(QThreadPool::globalInstance(), [&foldersB, this] {
-            return buildHierarchyTree(foldersB, m_matches, false, m_mode);
-        });
-    m_treeA = buildHierarchyTree(m_scannedNodesA, m_matches, true, m_mode);
-    m_treeB = treeB.takeResult();
+    QFuture<std::shared_ptr<HierarchyTreeNode>> treeB = QtConcurrent::run(
+        QThreadPool::globalInstance(), [&sideB, &matches, mode] { return buildHierarchyTree(sideB, matches, false, mode); });
+    HierarchyTrees trees;
+    trees.a = buildHierarchyTree(foldersA, matches, true, mode);
+    trees.b = treeB.takeResult();
+    return trees;
 }
 
 std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeA() const

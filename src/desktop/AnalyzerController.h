@@ -76,6 +76,12 @@ struct MatchIndexGroups {
     qsizetype count() const { return starts.size() - 1; }
 };
 
+/// The two hierarchy trees of an analysis (see rebuildTrees).
+struct HierarchyTrees {
+    std::shared_ptr<HierarchyTreeNode> a;
+    std::shared_ptr<HierarchyTreeNode> b;
+};
+
 struct PlannedActionsSummary {
     int deletions = 0;
     int syncs = 0;
@@ -214,6 +220,13 @@ public:
     /// Stops any run, takes the session's inputs, results and plan, and
     /// shows them. Progress, error text and view filters stay as they were.
     void applySession(const AnalysisSession &session);
+    /// The same with the trees of `session` built beforehand by
+    /// treesOfSession, which are then not built again.
+    void applySession(const AnalysisSession &session, HierarchyTrees trees);
+    /// The trees that applySession would build for `session`. Touches
+    /// nothing but `session`, so that a worker reading a session file can
+    /// build them too.
+    static HierarchyTrees treesOfSession(const AnalysisSession &session);
 
     // Trees
     /// Rebuilds both tree roots from the scanned folders and the matches;
@@ -250,6 +263,8 @@ signals:
 
 private:
     void invalidateMatchCaches();
+    /// applySession, the trees built here unless given.
+    void applySessionWith(const AnalysisSession &session, std::optional<HierarchyTrees> trees);
 
     /// The worker body, on a pool thread; touches nothing of the controller.
     static void runAnalysis(AnalysisRequest request);
@@ -265,8 +280,11 @@ private:
                             const ScanSummary &summary);
     /// Results of a run or a session: the first match selected, caches
     /// dropped and trees rebuilt; emits nothing.
+    /// Trees given are taken instead.
     void takeResults(QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB, QList<FolderMatch> &&matches,
-                     const std::optional<ScanSummary> &summary);
+                     const std::optional<ScanSummary> &summary, std::optional<HierarchyTrees> trees = {});
+    static HierarchyTrees buildTrees(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                                     const QList<FolderMatch> &matches, int mode);
 
     int m_mode = 0;
     QString m_folderAPath;

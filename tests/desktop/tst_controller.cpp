@@ -800,6 +800,23 @@ void TestController::treesFollowModeAndSide()
     c.applySession(single);
     QCOMPARE(dump(c.filteredTreeB()), dump(c.filteredTreeA()));
     QCOMPARE(c.activeFilteredTree()->name, QStringLiteral("A"));
+
+    // Trees built beforehand from the session (as Open does on the pool)
+    // are the trees applySession builds, and the signals are the same.
+    for (const AnalysisSession &session : {fixture().session(), single}) {
+        AnalyzerController built;
+        AnalyzerController given;
+        built.setShowUniqueFolders(true);
+        given.setShowUniqueFolders(true);
+        test::SignalRecorder builtSignals(built);
+        test::SignalRecorder givenSignals(given);
+        built.applySession(session);
+        given.applySession(session, AnalyzerController::treesOfSession(session));
+        QCOMPARE(givenSignals.signalNames, builtSignals.signalNames);
+        QCOMPARE(dump(given.filteredTreeA()), dump(built.filteredTreeA()));
+        QCOMPARE(dump(given.filteredTreeB()), dump(built.filteredTreeB()));
+        QVERIFY(!dump(given.filteredTreeA()).isEmpty());
+    }
 }
 
 void TestController::sessionRoundTripThroughFile()

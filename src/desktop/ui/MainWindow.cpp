@@ -105,9 +105,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_controller(new 
     restyleLabels();
 
     m_files = new SessionFiles(this);
-    connect(m_files, &SessionFiles::opened, this, [this](const AnalysisSession &session) {
+    connect(m_files, &SessionFiles::opened, this, [this](const AnalysisSession &session, const HierarchyTrees &trees) {
         endFileTask();
-        m_controller->applySession(session);
+        m_controller->applySession(session, trees);
     });
     connect(m_files, &SessionFiles::openFailed, this, [this](const QString &error) {
         endFileTask();

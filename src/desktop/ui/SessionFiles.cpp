@@ -50,6 +50,10 @@ SessionFiles::Opened readSession(const QString &path)
         opened.session.reset();
         opened.error = QStringLiteral("The file holds no Quorvel session.");
     }
+    // Building the trees takes a while for a large session: here it keeps
+    // the window answering.
+    if (opened.session)
+        opened.trees = AnalyzerController::treesOfSession(*opened.session);
     return opened;
 }
 
@@ -106,7 +110,7 @@ void SessionFiles::takeOpened()
     if (m_openAbandoned)
         return;
     if (opened.session)
-        emit this->opened(*opened.session);
+        emit this->opened(*opened.session, opened.trees);
     else
         emit openFailed(opened.error);
 }

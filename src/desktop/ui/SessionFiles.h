@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/AnalyzerController.h"
 #include "results/AnalysisSession.h"
 
 #include <QObject>
@@ -22,9 +23,11 @@ class SessionFiles : public QObject {
 public:
     enum class Task { none, opening, saving };
 
-    /// What reading a file gave: a session, or the text of why not.
+    /// What reading a file gave: a session with its trees, or the text of
+    /// why not.
     struct Opened {
         std::optional<AnalysisSession> session;
+        HierarchyTrees trees;
         QString error;
     };
     struct Saved {
@@ -48,7 +51,8 @@ public:
 
 signals:
     /// After the task has ended (task() is none again).
-    void opened(const qv::AnalysisSession &session);
+    /// The trees are the session's, built on the pool as well.
+    void opened(const qv::AnalysisSession &session, const qv::HierarchyTrees &trees);
     void openFailed(const QString &error);
     void saved();
     void saveFailed(const QString &error);

@@ -71,14 +71,14 @@ int main(int argc, char **argv)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
-    QString error;
-    std::optional<qv::AnalysisSession> session = qv::AnalysisSession::loadFromFile(path, &error);
-    if (!session) {
-        std::fprintf(stderr, "cannot open: %s\n", qPrintable(error));
+    // As the File menu opens it once its dialog has closed.
+    window.openSessionFile(path);
+    while (window.isBusyWithSessionFile())
+        settle(5);
+    if (!window.controller()->hasResults() && window.controller()->matches().isEmpty()) {
+        std::fprintf(stderr, "the session did not open\n");
         return 1;
     }
-    window.controller()->applySession(*session);
-    session.reset();
     settle();
     std::printf("opened: %lld matches, %.1f s, %.0f MB resident\n",
                 qlonglong(window.controller()->matches().size()), double(clock.elapsed()) / 1000, statusMb("VmRSS:"));

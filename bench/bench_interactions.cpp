@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -293,6 +295,10 @@ void BM_Open(benchmark::State &state)
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the window is not shown");
         settle();
+        // Memory freed earlier in this process goes back to the system, so
+        // that every Open takes fresh pages as in a program just started,
+        // whichever thread reads.
+        malloc_trim(0);
         const Freeze f = measure([&] { window.openSessionFile(path); },
                                  [&] { return !window.isBusyWithSessionFile(); });
         if (!window.controller()->hasResults())

@@ -107,7 +107,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_controller(new 
     m_files = new SessionFiles(this);
     connect(m_files, &SessionFiles::opened, this, [this](const AnalysisSession &session, const HierarchyTrees &trees) {
         endFileTask();
+        // The session replaces inputs, results and layout with seven signals
+        // in a row, and a view shown by one of the first would rebuild on
+        // the way and again on the later ones. The pages are hidden for it,
+        // so that each view shown afterwards rebuilds once, before it paints.
+        const bool shown = m_pages->isVisible();
+        m_pages->hide();
         m_controller->applySession(session, trees);
+        m_pages->setVisible(shown);
     });
     connect(m_files, &SessionFiles::openFailed, this, [this](const QString &error) {
         endFileTask();

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QThreadPool>
 
 using namespace qv;
 using namespace qv::ui;
@@ -76,6 +77,7 @@ private slots:
     void autoStageButtons();
     void summaryAgreesWithTheScript();
     void reviewOpensThePlan();
+    void largePlanIsCountedOnThePool();
     void fitsTheSmallestWindow();
 
 private:
@@ -342,6 +344,47 @@ void TestDecisionStudioWidget::reviewOpensThePlan()
     QCOMPARE(title, QStringLiteral("Staged Action Plan"));
     QCOMPARE(summary()->text(), QStringLiteral("No actions staged yet \u2014 select a match below to decide"));
     QVERIFY(m_studio->findChildren<ActionPlanDialog *>().isEmpty());
+}
+
+void TestDecisionStudioWidget::largePlanIsCountedOnThePool()
+{
+    // More exact duplicates than the summary counts at once; the count
+    // arrives from the pool, and the rows are tagged at once.
+    AnalysisSession session;
+    for (int i = 0; i < 1200; ++i) {
+        FolderMatch match;
+        match.folderA.name = QStringLiteral("F%1").arg(i);
+        match.folderA.relativePathFromRoot = match.folderA.name;
+        match.folderA.path = QStringLiteral("/qv-test-absent/a/") + match.folderA.name;
+        match.folderA.totalByteSize = 1000;
+        match.folderB = match.folderA;
+        match.folderB.id = QUuid::createUuid();
+        match.folderB.path = QStringLiteral("/qv-test-absent/b/") + match.folderB.name;
+        session.matches << match;
+    }
+    session.summary = ScanSummary{};
+    AnalyzerController controller;
+    DecisionStudioWidget studio(&controller);
+    studio.show();
+    controller.applySession(session);
+    const auto summaryText = [&studio] {
+        return labelStartingWith(&studio, {QStringLiteral("Staged:"), QStringLiteral("No actions staged yet")})->text();
+    };
+    QCOMPARE(summaryText(), QStringLiteral("No actions staged yet \u2014 select a match below to decide"));
+
+    button(&studio, QStringLiteral("Auto-Stage Exact Duplicates"))->click();
+    auto *rows = studio.findChild<MatchRowView *>()->model();
+    QVERIFY(test::rowText(rows->index(1199, 0)).endsWith(QStringLiteral("  \u2713 Delete B")));
+    // A decision taken back while the count runs is in the count shown.
+    controller.setPlannedAction(session.matches.first().id, int(PlannedAction::noAction));
+    const QString expected = QStringLiteral("Staged: 1199 deletion(s), 0 sync(s) \u00B7 Reclaimable: ")
+                             + platform::formatByteSize(1199 * 1000);
+    QTRY_COMPARE(summaryText(), expected);
+    QVERIFY(button(&studio, QStringLiteral("Review && Export Plan\u2026"))->isEnabled());
+    // No older count lands on top of it afterwards.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(summaryText(), expected);
 }
 
 void TestDecisionStudioWidget::fitsTheSmallestWindow()

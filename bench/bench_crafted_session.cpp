@@ -3,6 +3,8 @@
 // the main window and shown in the decision studio, the linked tree and the
 // match list. Run under `/usr/bin/time -v` for the peak resident memory, or
 // read the figures it prints itself.
+#include "ProcessMemory.h"
+
 #include "desktop/AnalyzerController.h"
 #include "desktop/ui/MainWindow.h"
 #include "results/AnalysisSession.h"
@@ -18,6 +20,8 @@
 
 namespace {
 
+using qv::bench::statusMb;
+
 /// `{"version": 1, "matches": [{}, {}, ...]}` of about `bytes` bytes.
 bool writeCraftedSession(const QString &path, qsizetype bytes)
 {
@@ -28,18 +32,6 @@ bool writeCraftedSession(const QString &path, qsizetype bytes)
     text += "]}";
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-double statusMb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
 }
 
 void settle(int ms = 100)

@@ -389,12 +389,7 @@ void DecisionStudioWidget::rebuildQueue()
 {
     const QSignalBlocker blocker(m_queueView);
     m_queueModel->setRows(m_controller->matches(), queueIndexes());
-    // A new list starts at its first rows, wherever the selected one is.
-    m_queueView->scrollToTop();
-    const bool autoScroll = m_queueView->hasAutoScroll();
-    m_queueView->setAutoScroll(false);
-    placeCurrentRow();
-    m_queueView->setAutoScroll(autoScroll);
+    showFromFirstRow(m_queueView, [this] { placeCurrentRow(); });
 }
 
 void DecisionStudioWidget::refreshQueueActions()

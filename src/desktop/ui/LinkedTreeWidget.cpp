@@ -65,12 +65,7 @@ void LinkedTreeWidget::rebuild()
     // again for every folder row it opens.
     for (int row = 0; row < m_model->rowCount(); ++row)
         m_treeView->expand(m_model->index(row, 0));
-    // A new list starts at its first rows, wherever the selected one is.
-    m_treeView->scrollToTop();
-    const bool autoScroll = m_treeView->hasAutoScroll();
-    m_treeView->setAutoScroll(false);
-    showSelection();
-    m_treeView->setAutoScroll(autoScroll);
+    showFromFirstRow(m_treeView, [this] { showSelection(); });
 }
 
 void LinkedTreeWidget::showSelection()

@@ -71,12 +71,7 @@ void MatchListWidget::rebuild()
 {
     const QSignalBlocker blocker(m_view);
     m_model->setRows(m_controller->matches(), m_controller->visibleMatchIndexes());
-    // A new list starts at its first rows, wherever the selected one is.
-    m_view->scrollToTop();
-    const bool autoScroll = m_view->hasAutoScroll();
-    m_view->setAutoScroll(false);
-    showSelection();
-    m_view->setAutoScroll(autoScroll);
+    showFromFirstRow(m_view, [this] { showSelection(); });
 }
 
 void MatchListWidget::showSelection()

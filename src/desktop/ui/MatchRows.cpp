@@ -142,6 +142,15 @@ void showSelectedRow(QAbstractItemView *view, const QModelIndex &row)
         view->setCurrentIndex(row);
 }
 
+void showFromFirstRow(QAbstractItemView *view, const std::function<void()> &showCurrent)
+{
+    view->scrollToTop();
+    const bool autoScroll = view->hasAutoScroll();
+    view->setAutoScroll(false);
+    showCurrent();
+    view->setAutoScroll(autoScroll);
+}
+
 void keepSelectionOnFocus(QAbstractItemView *view)
 {
     view->installEventFilter(new FocusCurrentRowGuard(view));

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+
 class QAbstractItemView;
 class QModelIndex;
 
@@ -52,6 +54,11 @@ void selectMatchFromIdText(AnalyzerController *controller, const QString &idText
 /// Makes `row` current and selected in `view` without any signal of the
 /// view; an invalid row leaves no row current or selected.
 void showSelectedRow(QAbstractItemView *view, const QModelIndex &row);
+
+/// Scrolls `view` to its first rows, then runs `showCurrent` (which makes
+/// the selected row current) without letting that scroll the view to it: a
+/// new list starts at its first rows, wherever the selected one is.
+void showFromFirstRow(QAbstractItemView *view, const std::function<void()> &showCurrent);
 
 /// An item view without a current row makes its first row current when it
 /// gains keyboard focus, and so would select that match whenever focus

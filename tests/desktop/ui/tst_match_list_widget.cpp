@@ -13,6 +13,23 @@
 using namespace qv;
 using namespace qv::ui;
 
+namespace {
+
+/// Folder `name` in "a" and an exact copy of it in "b/Old" below `dir`, with
+/// one other file on each side so that the roots themselves differ.
+bool makeCopiedFolder(const QTemporaryDir &dir, const QString &name)
+{
+    QStringList a, b;
+    for (const QString &file : {QStringLiteral("a.avi=3000"), QStringLiteral("b.avi=3000")}) {
+        a << name + QLatin1Char('/') + file;
+        b << QStringLiteral("Old/") + name + QLatin1Char('/') + file;
+    }
+    return test::makeTree(dir.filePath(QStringLiteral("a")), a + QStringList{QStringLiteral("x.txt=1")})
+           && test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")});
+}
+
+} // namespace
+
 class TestMatchListWidget : public QObject {
     Q_OBJECT
 
@@ -176,14 +193,7 @@ void TestMatchListWidget::toolTipsShowPathsLiterally()
     // their paths, markup in a name shown as the characters it is.
     QTemporaryDir dir;
     const QString name = QStringLiteral("<b>Tom & Jerry<i>  1");
-    const QStringList files = {QStringLiteral("a.avi=3000"), QStringLiteral("b.avi=3000")};
-    QStringList a, b;
-    for (const QString &file : files) {
-        a << name + QLatin1Char('/') + file;
-        b << QStringLiteral("Old/") + name + QLatin1Char('/') + file;
-    }
-    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("a")), a + QStringList{QStringLiteral("x.txt=1")}));
-    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")}));
+    QVERIFY(makeCopiedFolder(dir, name));
     AnalyzerController controller;
     MatchListWidget view(&controller);
     view.show();
@@ -228,14 +238,7 @@ void TestMatchListWidget::namesWithLineBreaksStayOnTheirLine()
     QTemporaryDir dir;
     const QString name = QStringLiteral("Tax\n2019\treturns");
     const QString shown = QStringLiteral("Tax\u23CE2019\u21E5returns");
-    const QStringList files = {QStringLiteral("a.pdf=3000"), QStringLiteral("b.pdf=3000")};
-    QStringList a, b;
-    for (const QString &file : files) {
-        a << name + QLatin1Char('/') + file;
-        b << QStringLiteral("Old/") + name + QLatin1Char('/') + file;
-    }
-    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("a")), a + QStringList{QStringLiteral("x.txt=1")}));
-    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")}));
+    QVERIFY(makeCopiedFolder(dir, name));
     AnalyzerController controller;
     MatchListWidget list(&controller);
     LinkedTreeWidget tree(&controller);

@@ -487,7 +487,7 @@ void applyAppStyleSheet(QApplication *app)
         " border: 1px solid %2; border-radius: 7px; padding: 4px 10px;"
         " background-color: %1; }\n"
         "QLineEdit[higSearch=\"true\"]:focus { border: 1.5px solid %4; }\n"
-        "QTreeView, QListView, QTableWidget {"
+        "QTreeView, qv--ui--MatchRowView, QTableWidget {"
         " border: none; outline: 0; alternate-background-color: %3; }\n"
         "QTreeView::item, QTableWidget::item { padding: 4px 6px; }\n"
         "QHeaderView::section {"

@@ -1,6 +1,9 @@
 #include "desktop/Theme.h"
+#include "desktop/ui/MatchViews.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +48,13 @@ QImage glyphImage(int glyph, const QColor &color, int size)
 QColor pixelAt(const QImage &image, double fx, double fy)
 {
     return image.pixelColor(int(fx * image.width()), int(fy * image.height()));
+}
+
+/// The colour of an "rgba(r,g,b,a)" text of the style sheet.
+QColor subtleColour(const QString &rgba)
+{
+    const QStringList parts = QString(rgba).remove(QStringLiteral("rgba(")).remove(QLatin1Char(')')).split(QLatin1Char(','));
+    return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt());
 }
 
 QColor centreOf(QWidget &widget)
@@ -160,6 +170,15 @@ private slots:
         cardFrame.resize(60, 40);
         QCOMPARE(centreOf(cardFrame), QColor(card));
         QVERIFY(centreOf(plain) != QColor(card));
+        // The lists of matches take the list rule; a combo box's popup list
+        // is left to the platform style.
+        qv::ui::MatchRowView matches;
+        matches.ensurePolished();
+        QCOMPARE(matches.palette().color(QPalette::AlternateBase), subtleColour(subtle));
+        QComboBox combo;
+        combo.ensurePolished();
+        combo.view()->ensurePolished();
+        QVERIFY(combo.view()->palette().color(QPalette::AlternateBase) != subtleColour(subtle));
     }
 
     void paletteChangeRestylesOnlyThroughAppSheet()

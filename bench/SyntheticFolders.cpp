@@ -238,9 +238,9 @@ SyntheticPair makeSyntheticPair(int foldersPerSide, int filesPerFolder, unsigned
     return pair;
 }
 
-AnalysisSession makeComparedSession(int foldersPerSide, int filesPerFolder)
+AnalysisSession makeComparedSession(int foldersPerSide, int filesPerFolder, unsigned seed)
 {
-    SyntheticPair pair = makeSyntheticPair(foldersPerSide, filesPerFolder);
+    SyntheticPair pair = makeSyntheticPair(foldersPerSide, filesPerFolder, seed);
     const ComparisonResult result = ComparisonEngine(AnalyzerSettings()).compare(pair.a, pair.b, true, 0.0, {}, nullptr);
     AnalysisSession session;
     session.folderAPath = pair.a.first().path;
@@ -254,6 +254,93 @@ AnalysisSession makeComparedSession(int foldersPerSide, int filesPerFolder)
     session.scannedNodesA = std::move(pair.a);
     session.scannedNodesB = std::move(pair.b);
     return session;
+}
+
+namespace {
+
+/// `folder` moved below `part`, a new folder right under the scanned root.
+void moveBelow(FolderNode &folder, const QString &root, const QString &part)
+{
+    const bool wasRoot = folder.relativePathFromRoot.isEmpty();
+    folder.path = root + u'/' + part + folder.path.mid(root.size());
+    folder.relativePathFromRoot = wasRoot ? part : part + u'/' + folder.relativePathFromRoot;
+    if (wasRoot)
+        folder.name = part;
+}
+
+/// The root of a side whose direct subfolders are `parts`.
+FolderNode stackedRoot(const QString &root, const QList<const FolderNode *> &parts)
+{
+    FolderNode node;
+    node.name = root.section(u'/', -1);
+    node.path = root;
+    node.subfolderCount = int(parts.size());
+    QList<QPair<QString, QString>> subfolders;
+    for (const FolderNode *part : parts) {
+        node.totalFilesCount += part->totalFilesCount;
+        node.totalByteSize += part->totalByteSize;
+        subfolders.append({part->name, part->structuralFingerprint});
+    }
+    node.structuralFingerprint = computeStructuralFingerprint({}, subfolders);
+    return node;
+}
+
+} // namespace
+
+AnalysisSession makeStackedSession(int parts, int foldersPerPart, int filesPerFolder)
+{
+    AnalysisSession stacked;
+    QList<FolderNode> rootsA, rootsB;
+    ScanSummary summary;
+    for (int k = 0; k < parts; ++k) {
+        AnalysisSession part = makeComparedSession(foldersPerPart, filesPerFolder, unsigned(k + 1));
+        const QString rootA = part.folderAPath;
+        const QString rootB = part.folderBPath;
+        const QString name = QStringLiteral("part-%1").arg(k + 1);
+        for (FolderNode &folder : part.scannedNodesA)
+            moveBelow(folder, rootA, name);
+        for (FolderNode &folder : part.scannedNodesB)
+            moveBelow(folder, rootB, name);
+        for (FolderMatch &match : part.matches) {
+            const bool aInA = match.scope != MatchScope::internalB;
+            const bool bInA = match.scope == MatchScope::internalA;
+            moveBelow(match.folderA, aInA ? rootA : rootB, name);
+            moveBelow(match.folderB, bInA ? rootA : rootB, name);
+        }
+        if (k == 0) {
+            stacked.folderAPath = rootA;
+            stacked.folderBPath = rootB;
+        }
+        rootsA.append(part.scannedNodesA.first());
+        rootsB.append(part.scannedNodesB.first());
+        const ScanSummary &s = *part.summary;
+        summary.exactDuplicatesCount += s.exactDuplicatesCount;
+        summary.sourceBSupersetCount += s.sourceBSupersetCount;
+        summary.sourceASupersetCount += s.sourceASupersetCount;
+        summary.divergedCount += s.divergedCount;
+        summary.internalAMatchesCount += s.internalAMatchesCount;
+        summary.internalBMatchesCount += s.internalBMatchesCount;
+        summary.potentialReclaimableBytes += s.potentialReclaimableBytes;
+        summary.crossVolumeMatchesCount += s.crossVolumeMatchesCount;
+        summary.bytesScannedA += s.bytesScannedA;
+        summary.bytesScannedB += s.bytesScannedB;
+        summary.foldersScannedA += s.foldersScannedA;
+        summary.foldersScannedB += s.foldersScannedB;
+        summary.filesScannedA += s.filesScannedA;
+        summary.filesScannedB += s.filesScannedB;
+        stacked.scannedNodesA.append(std::move(part.scannedNodesA));
+        stacked.scannedNodesB.append(std::move(part.scannedNodesB));
+        stacked.matches.append(std::move(part.matches));
+    }
+    QList<const FolderNode *> partsA, partsB;
+    for (const FolderNode &root : std::as_const(rootsA))
+        partsA.append(&root);
+    for (const FolderNode &root : std::as_const(rootsB))
+        partsB.append(&root);
+    stacked.scannedNodesA.prepend(stackedRoot(stacked.folderAPath, partsA));
+    stacked.scannedNodesB.prepend(stackedRoot(stacked.folderBPath, partsB));
+    stacked.summary = summary;
+    return stacked;
 }
 
 } // namespace qv::bench

@@ -23,6 +23,14 @@ SyntheticPair makeSyntheticPair(int foldersPerSide, int filesPerFolder, unsigned
 
 /// A synthetic pair compared by the real engine (internal stages included),
 /// as the analysis session of two drives: folders, matches and summary.
-AnalysisSession makeComparedSession(int foldersPerSide, int filesPerFolder);
+AnalysisSession makeComparedSession(int foldersPerSide, int filesPerFolder, unsigned seed = 1);
+
+/// `parts` compared sessions of `foldersPerPart` folders a side (seeds 1, 2,
+/// ...), each moved below a folder "part-N" of one pair of roots: as many
+/// folders as one session of parts x foldersPerPart, with the matches of
+/// all parts. The comparison caps its candidates per analysis, so one large
+/// analysis stays at about 8 thousand matches while this holds about 8
+/// thousand per part.
+AnalysisSession makeStackedSession(int parts, int foldersPerPart, int filesPerFolder);
 
 } // namespace qv::bench

@@ -1,3 +1,4 @@
+#include "ProcessMemory.h"
 #include "SyntheticFolders.h"
 
 #include "desktop/AnalyzerController.h"
@@ -16,6 +17,8 @@
 #include <memory>
 
 namespace {
+
+using qv::bench::statusMb;
 
 /// What the large session holds, counted once when it is made.
 struct Contents {
@@ -59,18 +62,6 @@ const QString &sessionFile()
         return p;
     }();
     return path;
-}
-
-double statusMb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
 }
 
 /// The resident memory of one benchmark: what the process held when it

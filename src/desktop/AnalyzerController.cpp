@@ -73,28 +73,34 @@ bool passesSearch(const FolderMatch &match, const SearchNeedle &needle)
            || needle.foundIn(match.folderB.relativePathFromRoot);
 }
 
-void sortMatches(QList<FolderMatch> &list, int key)
+/// Sorts positions in `matches` by the sort key; equal keys in any order.
+void sortIndexes(QList<qsizetype> &indexes, const QList<FolderMatch> &matches, int key)
 {
+    const auto by = [&](auto less) {
+        std::sort(indexes.begin(), indexes.end(),
+                  [&](qsizetype x, qsizetype y) { return less(matches.at(x), matches.at(y)); });
+    };
     switch (static_cast<MatchSortKey>(key)) {
     case MatchSortKey::totalSize:
-        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
-            return a.folderA.totalByteSize + a.folderB.totalByteSize > b.folderA.totalByteSize + b.folderB.totalByteSize;
+        // Sizes read from a session file may be anything: the sum holds at
+        // the limit instead of wrapping to the other end of the order.
+        by([](const FolderMatch &a, const FolderMatch &b) {
+            return addBytes(a.folderA.totalByteSize, a.folderB.totalByteSize)
+                   > addBytes(b.folderA.totalByteSize, b.folderB.totalByteSize);
         });
         break;
     case MatchSortKey::fileCount:
         // Summed in 64 bits: two counts near the int limit must not wrap.
-        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
+        by([](const FolderMatch &a, const FolderMatch &b) {
             return qint64(a.folderA.totalFilesCount) + a.folderB.totalFilesCount
                    > qint64(b.folderA.totalFilesCount) + b.folderB.totalFilesCount;
         });
         break;
     case MatchSortKey::similarity:
-        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
-            return a.similarityScore > b.similarityScore;
-        });
+        by([](const FolderMatch &a, const FolderMatch &b) { return a.similarityScore > b.similarityScore; });
         break;
     case MatchSortKey::name:
-        std::sort(list.begin(), list.end(), [](const FolderMatch &a, const FolderMatch &b) {
+        by([](const FolderMatch &a, const FolderMatch &b) {
             return QString::compare(a.folderA.name, b.folderA.name, Qt::CaseInsensitive) < 0;
         });
         break;
@@ -103,19 +109,34 @@ void sortMatches(QList<FolderMatch> &list, int key)
     }
 }
 
-QList<FolderMatchGroup> groupByFolderA(const QList<FolderMatch> &list)
+/// Groups positions by the id of their match's folder A, groups in order of
+/// first appearance, positions in their order.
+MatchIndexGroups groupByFolderA(const QList<qsizetype> &indexes, const QList<FolderMatch> &matches)
 {
-    QList<FolderMatchGroup> groups;
     QHash<QUuid, qsizetype> groupOf;
-    for (const FolderMatch &match : list) {
-        const auto found = groupOf.constFind(match.folderA.id);
+    QList<qsizetype> groupOfIndex;
+    groupOfIndex.reserve(indexes.size());
+    QList<qsizetype> sizes;
+    for (const qsizetype index : indexes) {
+        const auto found = groupOf.constFind(matches.at(index).folderA.id);
         if (found != groupOf.cend()) {
-            groups[*found].matches.append(match);
+            groupOfIndex.append(*found);
+            ++sizes[*found];
             continue;
         }
-        groupOf.insert(match.folderA.id, groups.size());
-        groups.append({match.folderA, {match}});
+        groupOf.insert(matches.at(index).folderA.id, sizes.size());
+        groupOfIndex.append(sizes.size());
+        sizes.append(1);
     }
+    MatchIndexGroups groups;
+    groups.starts.resize(sizes.size() + 1);
+    groups.starts[0] = 0;
+    for (qsizetype g = 0; g < sizes.size(); ++g)
+        groups.starts[g + 1] = groups.starts[g] + sizes.at(g);
+    groups.indexes.resize(indexes.size());
+    QList<qsizetype> next(groups.starts.cbegin(), groups.starts.cend() - 1);
+    for (qsizetype i = 0; i < indexes.size(); ++i)
+        groups.indexes[next[groupOfIndex.at(i)]++] = indexes.at(i);
     return groups;
 }
 
@@ -186,6 +207,8 @@ void AnalyzerController::invalidateMatchCaches()
 {
     m_visibleMatchesDirty = true;
     m_matchGroupsDirty = true;
+    m_visibleIndexesDirty = true;
+    m_indexGroupsDirty = true;
 }
 
 void AnalyzerController::setMode(int mode)
@@ -370,23 +393,47 @@ std::optional<FolderMatch> AnalyzerController::selectedMatch() const
     return std::nullopt;
 }
 
-const QList<FolderMatch> &AnalyzerController::visibleMatches() const
+const QList<qsizetype> &AnalyzerController::visibleMatchIndexes() const
 {
-    if (!m_visibleMatchesDirty)
-        return m_visibleMatchesCache;
-    QList<FolderMatch> visible;
+    if (!m_visibleIndexesDirty)
+        return m_visibleIndexesCache;
+    QList<qsizetype> visible;
     visible.reserve(m_matches.size());
     const SearchNeedle needle(m_searchText);
-    for (const FolderMatch &match : m_matches) {
+    for (qsizetype i = 0; i < m_matches.size(); ++i) {
+        const FolderMatch &match = m_matches.at(i);
         if (m_categoryFilter && *m_categoryFilter != int(match.category))
             continue;
         if (m_scopeFilter && *m_scopeFilter != int(match.scope))
             continue;
         if (!needle.isEmpty() && !passesSearch(match, needle))
             continue;
-        visible.append(match);
+        visible.append(i);
     }
-    sortMatches(visible, m_sortKey);
+    sortIndexes(visible, m_matches, m_sortKey);
+    m_visibleIndexesCache = std::move(visible);
+    m_visibleIndexesDirty = false;
+    return m_visibleIndexesCache;
+}
+
+const MatchIndexGroups &AnalyzerController::visibleMatchIndexGroups() const
+{
+    if (!m_indexGroupsDirty)
+        return m_indexGroupsCache;
+    m_indexGroupsCache = groupByFolderA(visibleMatchIndexes(), m_matches);
+    m_indexGroupsDirty = false;
+    return m_indexGroupsCache;
+}
+
+const QList<FolderMatch> &AnalyzerController::visibleMatches() const
+{
+    if (!m_visibleMatchesDirty)
+        return m_visibleMatchesCache;
+    const QList<qsizetype> &indexes = visibleMatchIndexes();
+    QList<FolderMatch> visible;
+    visible.reserve(indexes.size());
+    for (const qsizetype index : indexes)
+        visible.append(m_matches.at(index));
     m_visibleMatchesCache = std::move(visible);
     m_visibleMatchesDirty = false;
     return m_visibleMatchesCache;
@@ -396,7 +443,17 @@ const QList<FolderMatchGroup> &AnalyzerController::matchGroups() const
 {
     if (!m_matchGroupsDirty)
         return m_matchGroupsCache;
-    m_matchGroupsCache = groupByFolderA(visibleMatches());
+    const MatchIndexGroups &indexGroups = visibleMatchIndexGroups();
+    QList<FolderMatchGroup> groups;
+    groups.reserve(indexGroups.count());
+    for (qsizetype g = 0; g < indexGroups.count(); ++g) {
+        FolderMatchGroup group;
+        group.folder = m_matches.at(indexGroups.indexes.at(indexGroups.starts.at(g))).folderA;
+        for (qsizetype i = indexGroups.starts.at(g); i < indexGroups.starts.at(g + 1); ++i)
+            group.matches.append(m_matches.at(indexGroups.indexes.at(i)));
+        groups.append(std::move(group));
+    }
+    m_matchGroupsCache = std::move(groups);
     m_matchGroupsDirty = false;
     return m_matchGroupsCache;
 }
@@ -416,11 +473,11 @@ PlannedActionsSummary AnalyzerController::plannedActionsSummary() const
         switch (static_cast<PlannedAction>(it.value())) {
         case PlannedAction::keepADeleteB:
             ++summary.deletions;
-            summary.bytesToReclaim += match->folderB.totalByteSize;
+            summary.bytesToReclaim = addBytes(summary.bytesToReclaim, match->folderB.totalByteSize);
             break;
         case PlannedAction::keepBDeleteA:
             ++summary.deletions;
-            summary.bytesToReclaim += match->folderA.totalByteSize;
+            summary.bytesToReclaim = addBytes(summary.bytesToReclaim, match->folderA.totalByteSize);
             break;
         case PlannedAction::syncAtoB:
         case PlannedAction::syncBtoA:
@@ -537,6 +594,21 @@ AnalysisSession AnalyzerController::sessionSnapshot() const
 
 void AnalyzerController::applySession(const AnalysisSession &session)
 {
+    applySessionWith(session, std::nullopt);
+}
+
+void AnalyzerController::applySession(const AnalysisSession &session, HierarchyTrees trees)
+{
+    applySessionWith(session, std::move(trees));
+}
+
+HierarchyTrees AnalyzerController::treesOfSession(const AnalysisSession &session)
+{
+    return buildTrees(session.scannedNodesA, session.scannedNodesB, session.matches, int(session.mode));
+}
+
+void AnalyzerController::applySessionWith(const AnalysisSession &session, std::optional<HierarchyTrees> trees)
+{
     // A run still going must never land on top of the session.
     cancelAnalysis();
 
@@ -548,7 +620,7 @@ void AnalyzerController::applySession(const AnalysisSession &session)
     m_includeIntraVolumeDuplicates = session.includeIntraVolumeDuplicates;
     m_plannedActions = plannedActionValues(session.plannedActions);
     takeResults(QList(session.scannedNodesA), QList(session.scannedNodesB), QList(session.matches),
-                session.summary);
+                session.summary, std::move(trees));
 
     m_phase = int(AnalysisPhase::Ready);
     m_layoutMode = int(isSingleVolume(m_mode) ? ui::LayoutMode::linkedTree : ui::LayoutMode::dualTree);
@@ -564,17 +636,25 @@ void AnalyzerController::applySession(const AnalysisSession &session)
 
 void AnalyzerController::rebuildTrees()
 {
-    const bool single = isSingleVolume(m_mode);
-    const QList<FolderNode> &foldersB = single ? m_scannedNodesA : m_scannedNodesB;
+    HierarchyTrees trees = buildTrees(m_scannedNodesA, m_scannedNodesB, m_matches, m_mode);
+    m_treeA = std::move(trees.a);
+    m_treeB = std::move(trees.b);
+}
+
+HierarchyTrees AnalyzerController::buildTrees(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                                              const QList<FolderMatch> &matches, int mode)
+{
+    // Tree B shows the one volume's folders too in single-volume mode.
+    const QList<FolderNode> &sideB = isSingleVolume(mode) ? foldersA : foldersB;
     // Tree B is built on the pool while tree A is built here; both only read
     // the folders and matches, and large trees take a while each. A task the
     // pool has not started yet runs here when its result is asked for.
-    QFuture<std::shared_ptr<HierarchyTreeNode>> treeB =
-        QtConcurrent::run(QThreadPool::globalInstance(), [&foldersB, this] {
-            return buildHierarchyTree(foldersB, m_matches, false, m_mode);
-        });
-    m_treeA = buildHierarchyTree(m_scannedNodesA, m_matches, true, m_mode);
-    m_treeB = treeB.takeResult();
+    QFuture<std::shared_ptr<HierarchyTreeNode>> treeB = QtConcurrent::run(
+        QThreadPool::globalInstance(), [&sideB, &matches, mode] { return buildHierarchyTree(sideB, matches, false, mode); });
+    HierarchyTrees trees;
+    trees.a = buildHierarchyTree(foldersA, matches, true, mode);
+    trees.b = treeB.takeResult();
+    return trees;
 }
 
 std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeA() const
@@ -748,7 +828,8 @@ void AnalyzerController::applyFailure(quint64 generation, const QString &message
 }
 
 void AnalyzerController::takeResults(QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB,
-                                     QList<FolderMatch> &&matches, const std::optional<ScanSummary> &summary)
+                                     QList<FolderMatch> &&matches, const std::optional<ScanSummary> &summary,
+                                     std::optional<HierarchyTrees> trees)
 {
     m_scannedNodesA = std::move(foldersA);
     m_scannedNodesB = std::move(foldersB);
@@ -757,7 +838,12 @@ void AnalyzerController::takeResults(QList<FolderNode> &&foldersA, QList<FolderN
     m_selectedMatchId = m_matches.isEmpty() ? QUuid() : m_matches.constFirst().id;
     m_selectedNode.reset();
     invalidateMatchCaches();
-    rebuildTrees();
+    if (trees) {
+        m_treeA = std::move(trees->a);
+        m_treeB = std::move(trees->b);
+    } else {
+        rebuildTrees();
+    }
 }
 
 void AnalyzerController::applyDualResults(quint64 generation, QList<FolderNode> &&foldersA,

@@ -65,6 +65,23 @@ struct Verdict {
     bool safe = false;
 };
 
+/// Positions in AnalyzerController::matches() grouped as matchGroups()
+/// groups the visible matches: group g holds indexes[starts[g]] up to, not
+/// including, indexes[starts[g + 1]].
+struct MatchIndexGroups {
+    QList<qsizetype> indexes;
+    /// One more entry than there are groups; the last is indexes.size().
+    QList<qsizetype> starts{0};
+
+    qsizetype count() const { return starts.size() - 1; }
+};
+
+/// The two hierarchy trees of an analysis (see rebuildTrees).
+struct HierarchyTrees {
+    std::shared_ptr<HierarchyTreeNode> a;
+    std::shared_ptr<HierarchyTreeNode> b;
+};
+
 struct PlannedActionsSummary {
     int deletions = 0;
     int syncs = 0;
@@ -176,6 +193,11 @@ public:
     const QList<FolderMatch> &visibleMatches() const;
     /// visibleMatches() grouped by folder A, cached the same way.
     const QList<FolderMatchGroup> &matchGroups() const;
+    /// The same lists as positions in matches(), without copies of the
+    /// matches: what the views list. Cached the same way, and valid until
+    /// the results or a filter change.
+    const QList<qsizetype> &visibleMatchIndexes() const;
+    const MatchIndexGroups &visibleMatchIndexGroups() const;
     /// Over all matches; staged actions on unknown matches are ignored.
     PlannedActionsSummary plannedActionsSummary() const;
     Verdict verdictFor(const FolderMatch &match) const;
@@ -199,6 +221,13 @@ public:
     /// Stops any run, takes the session's inputs, results and plan, and
     /// shows them. Progress, error text and view filters stay as they were.
     void applySession(const AnalysisSession &session);
+    /// The same with the trees of `session` built beforehand by
+    /// treesOfSession, which are then not built again.
+    void applySession(const AnalysisSession &session, HierarchyTrees trees);
+    /// The trees that applySession would build for `session`. Touches
+    /// nothing but `session`, so that a worker reading a session file can
+    /// build them too.
+    static HierarchyTrees treesOfSession(const AnalysisSession &session);
 
     // Trees
     /// Rebuilds both tree roots from the scanned folders and the matches;
@@ -235,6 +264,8 @@ signals:
 
 private:
     void invalidateMatchCaches();
+    /// applySession, the trees built here unless given.
+    void applySessionWith(const AnalysisSession &session, std::optional<HierarchyTrees> trees);
 
     /// The worker body, on a pool thread; touches nothing of the controller.
     static void runAnalysis(AnalysisRequest request);
@@ -250,8 +281,11 @@ private:
                             const ScanSummary &summary);
     /// Results of a run or a session: the first match selected, caches
     /// dropped and trees rebuilt; emits nothing.
+    /// Trees given are taken instead.
     void takeResults(QList<FolderNode> &&foldersA, QList<FolderNode> &&foldersB, QList<FolderMatch> &&matches,
-                     const std::optional<ScanSummary> &summary);
+                     const std::optional<ScanSummary> &summary, std::optional<HierarchyTrees> trees = {});
+    static HierarchyTrees buildTrees(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                                     const QList<FolderMatch> &matches, int mode);
 
     int m_mode = 0;
     QString m_folderAPath;
@@ -284,6 +318,10 @@ private:
     mutable QList<FolderMatch> m_visibleMatchesCache;
     mutable bool m_matchGroupsDirty = true;
     mutable QList<FolderMatchGroup> m_matchGroupsCache;
+    mutable bool m_visibleIndexesDirty = true;
+    mutable QList<qsizetype> m_visibleIndexesCache;
+    mutable bool m_indexGroupsDirty = true;
+    mutable MatchIndexGroups m_indexGroupsCache;
     std::shared_ptr<HierarchyTreeNode> m_treeA;
     std::shared_ptr<HierarchyTreeNode> m_treeB;
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;

@@ -593,7 +593,7 @@ void applyAppStyleSheet(QApplication *app)
         " border: 1px solid %2; border-radius: 7px; padding: 4px 10px;"
         " background-color: %1; }\n"
         "QLineEdit[higSearch=\"true\"]:focus { border: 1.5px solid %4; }\n"
-        "QTreeView, QListWidget, QTableWidget {"
+        "QTreeView, qv--ui--MatchRowView, QTableWidget {"
         " border: none; outline: 0; alternate-background-color: %3; }\n"
         "QTreeView::item, QTableWidget::item { padding: 4px 6px; }\n"
         "QHeaderView::section {"
@@ -639,11 +639,25 @@ QString pillStyleSheet(const QColor &tint, bool solid)
         .arg(rgbaText(fill), tint.name(), rgbaText(border));
 }
 
-QIcon symbolIcon(int glyph, const QColor &color, int size)
+namespace {
+
+/// One painted icon per glyph, colour and size. Lists ask for the same few
+/// icons on every row; each would otherwise hold a pixmap of its own.
+struct IconKey {
+    int glyph;
+    QRgba64 color;
+    int size;
+
+    bool operator==(const IconKey &) const = default;
+};
+
+size_t qHash(const IconKey &key, size_t seed = 0)
 {
-    // A pixmap cannot exist before a GUI application does (Qt aborts).
-    if (!qGuiApp || size <= 0)
-        return QIcon();
+    return qHashMulti(seed, key.glyph, quint64(key.color), key.size);
+}
+
+QIcon paintedIcon(int glyph, const QColor &color, int size)
+{
     const double s = size;
     QPixmap pixmap(int(2 * s), int(2 * s));
     pixmap.setDevicePixelRatio(2);
@@ -657,6 +671,26 @@ QIcon symbolIcon(int glyph, const QColor &color, int size)
         drawGlyph(painter, glyph, color, s);
     }
     return QIcon(pixmap);
+}
+
+} // namespace
+
+QIcon symbolIcon(int glyph, const QColor &color, int size)
+{
+    // A pixmap cannot exist before a GUI application does (Qt aborts).
+    if (!qGuiApp || size <= 0)
+        return QIcon();
+    // The colour is an argument, so an icon never depends on the palette;
+    // a palette change only asks for other colours, which are other keys.
+    // The bound only guards against callers inventing colours.
+    static QHash<IconKey, QIcon> cache;
+    const IconKey key{glyph, color.rgba64(), size};
+    const auto found = cache.constFind(key);
+    if (found != cache.cend())
+        return *found;
+    if (cache.size() >= 1024)
+        cache.clear();
+    return *cache.insert(key, paintedIcon(glyph, color, size));
 }
 
 QHBoxLayout *makeBar(QWidget *parent, const QMargins &margins, int spacing)

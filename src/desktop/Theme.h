@@ -13,10 +13,11 @@ class QWidget;
 
 /// The look of every widget: named colours in a dark and a light variant,
 /// semantic colours and glyphs, derived fonts, the one application style
-/// sheet and painted icons. Nothing is cached; every call reads the
-/// application palette or font as it is now, so a widget built after a
-/// palette change gets the new colours, while widgets built earlier keep
-/// theirs except for what the application style sheet supplies.
+/// sheet and painted icons. Only the icons are cached (they depend on their
+/// arguments alone); every other call reads the application palette or font
+/// as it is now, so a widget built after a palette change gets the new
+/// colours, while widgets built earlier keep theirs except for what the
+/// application style sheet supplies.
 ///
 /// Widgets opt into a style-sheet rule with a boolean dynamic property set to
 /// true: higCard, higDivider, higBar (QFrame); higPrimary, higPill,
@@ -83,6 +84,7 @@ QString pillStyleSheet(const QColor &tint, bool solid);
 /// Glyph 0..26 painted in `color`, `size` logical pixels square at a device
 /// pixel ratio of 2. Other glyph numbers give a transparent icon. Before a
 /// GUI application exists no pixmap can be made, and the icon is null.
+/// Painted once per glyph, colour and size: later calls share that icon.
 QIcon symbolIcon(int glyph, const QColor &color, int size);
 
 /// A tool strip (higBar) in `parent` with a horizontal layout of these

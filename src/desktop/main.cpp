@@ -3,6 +3,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -16,5 +19,14 @@ int main(int argc, char *argv[])
     // cancel flag of a running analysis, so the worker stops at once.
     qv::ui::MainWindow window;
     window.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // A session file still being read would hold the process until it is
+    // read, since the application waits for the pool's work on its way out.
+    // Nothing of it is wanted, nothing is being written (a window being
+    // saved does not close), and nothing else is left to do.
+    if (window.isReadingSessionFile()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -186,6 +186,7 @@ private slots:
     void staging_data();
     void staging();
     void planSummary();
+    void sizeSumsHoldAtTheLimit();
     void reportAndScript();
     void treesFollowModeAndSide();
     void sessionRoundTripThroughFile();
@@ -551,6 +552,11 @@ void TestController::visibleMatches()
     c.setSearchText(search);
     c.setSortKey(sortKey);
     QCOMPARE(fixture().labels(c.visibleMatches()), expected);
+    // The positions the views list name the same matches.
+    QList<FolderMatch> atIndexes;
+    for (const qsizetype index : c.visibleMatchIndexes())
+        atIndexes << c.matches().at(index);
+    QCOMPARE(fixture().labels(atIndexes), expected);
     // The delivered list itself is never re-sorted.
     QCOMPARE(fixture().labels(c.matches()), (QStringList{"m0", "m1", "m2", "m3", "m4", "m5", "m6"}));
 }
@@ -563,7 +569,17 @@ void TestController::matchGroups()
         QStringList out;
         for (const FolderMatchGroup &group : c.matchGroups())
             out << group.folder.name + QLatin1Char(':') + fixture().labels(group.matches).join(QLatin1Char(','));
-        return out;
+        // The positions the linked tree lists group the same way.
+        const MatchIndexGroups &indexGroups = c.visibleMatchIndexGroups();
+        QStringList fromIndexes;
+        for (qsizetype g = 0; g < indexGroups.count(); ++g) {
+            QList<FolderMatch> members;
+            for (qsizetype i = indexGroups.starts.at(g); i < indexGroups.starts.at(g + 1); ++i)
+                members << c.matches().at(indexGroups.indexes.at(i));
+            fromIndexes << members.first().folderA.name + QLatin1Char(':')
+                               + fixture().labels(members).join(QLatin1Char(','));
+        }
+        return fromIndexes == out ? out : QStringList{QStringLiteral("indexes differ")} + fromIndexes;
     };
     QCOMPARE(describe(), (QStringList{"Photos:m0,m6", "Docs:m1", "Work:m2", "Music:m3", "Spare:m4", "apple:m5"}));
     c.setSortKey(int(MatchSortKey::totalSize));
@@ -701,6 +717,28 @@ void TestController::planSummary()
     QCOMPARE(summary.bytesToReclaim, Q_INT64_C(11600));
 }
 
+void TestController::sizeSumsHoldAtTheLimit()
+{
+    // Sizes from a session file near the 64-bit maximum: the largest pair
+    // still sorts first, and the reclaimable total stops at the maximum.
+    constexpr qint64 kHuge = std::numeric_limits<qint64>::max() - 10;
+    AnalysisSession s = fixture().session();
+    s.matches = {fixture().matches.at(1), fixture().matches.at(0), fixture().matches.at(2)};
+    s.matches[1].folderA.totalByteSize = kHuge;
+    s.matches[1].folderB.totalByteSize = kHuge;
+    s.matches[2].folderA.totalByteSize = kHuge / 2;
+    AnalyzerController c;
+    c.applySession(s);
+    c.setSortKey(int(MatchSortKey::totalSize));
+    QCOMPARE(fixture().labels(c.visibleMatches()), (QStringList{"m0", "m2", "m1"}));
+
+    c.setPlannedAction(fixture().id(0), kKeepADeleteB);
+    c.setPlannedAction(fixture().id(2), kKeepBDeleteA);
+    const PlannedActionsSummary summary = c.plannedActionsSummary();
+    QCOMPARE(summary.deletions, 2);
+    QCOMPARE(summary.bytesToReclaim, std::numeric_limits<qint64>::max());
+}
+
 void TestController::reportAndScript()
 {
     AnalyzerController c;
@@ -769,6 +807,23 @@ void TestController::treesFollowModeAndSide()
     c.applySession(single);
     QCOMPARE(dump(c.filteredTreeB()), dump(c.filteredTreeA()));
     QCOMPARE(c.activeFilteredTree()->name, QStringLiteral("A"));
+
+    // Trees built beforehand from the session (as Open does on the pool)
+    // are the trees applySession builds, and the signals are the same.
+    for (const AnalysisSession &session : {fixture().session(), single}) {
+        AnalyzerController built;
+        AnalyzerController given;
+        built.setShowUniqueFolders(true);
+        given.setShowUniqueFolders(true);
+        test::SignalRecorder builtSignals(built);
+        test::SignalRecorder givenSignals(given);
+        built.applySession(session);
+        given.applySession(session, AnalyzerController::treesOfSession(session));
+        QCOMPARE(givenSignals.signalNames, builtSignals.signalNames);
+        QCOMPARE(dump(given.filteredTreeA()), dump(built.filteredTreeA()));
+        QCOMPARE(dump(given.filteredTreeB()), dump(built.filteredTreeB()));
+        QVERIFY(!dump(given.filteredTreeA()).isEmpty());
+    }
 }
 
 void TestController::sessionRoundTripThroughFile()

@@ -1,6 +1,9 @@
 #include "desktop/Theme.h"
+#include "desktop/ui/MatchViews.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -48,6 +51,13 @@ QImage glyphImage(int glyph, const QColor &color, int size)
 QColor pixelAt(const QImage &image, double fx, double fy)
 {
     return image.pixelColor(int(fx * image.width()), int(fy * image.height()));
+}
+
+/// The colour of an "rgba(r,g,b,a)" text of the style sheet.
+QColor subtleColour(const QString &rgba)
+{
+    const QStringList parts = QString(rgba).remove(QStringLiteral("rgba(")).remove(QLatin1Char(')')).split(QLatin1Char(','));
+    return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt());
 }
 
 QColor centreOf(QWidget &widget)
@@ -229,6 +239,15 @@ private slots:
         cardFrame.resize(60, 40);
         QCOMPARE(centreOf(cardFrame), QColor(card));
         QVERIFY(centreOf(plain) != QColor(card));
+        // The lists of matches take the list rule; a combo box's popup list
+        // is left to the platform style.
+        qv::ui::MatchRowView matches;
+        matches.ensurePolished();
+        QCOMPARE(matches.palette().color(QPalette::AlternateBase), subtleColour(subtle));
+        QComboBox combo;
+        combo.ensurePolished();
+        combo.view()->ensurePolished();
+        QVERIFY(combo.view()->palette().color(QPalette::AlternateBase) != subtleColour(subtle));
     }
 
     void paletteChangeRestylesOnlyThroughAppSheet()
@@ -570,6 +589,26 @@ private slots:
             for (int x = 0; x < image.width(); ++x)
                 QCOMPARE(image.pixelColor(x, y).alpha(), 0);
         }
+    }
+
+    void iconsArePaintedOncePerGlyphColourAndSize()
+    {
+        // The same glyph, colour and size share one icon; any other of the
+        // three is another icon, also with the same colour in another palette.
+        const qint64 key = hig::symbolIcon(4, QColor(10, 132, 255), 18).cacheKey();
+        QCOMPARE(hig::symbolIcon(4, QColor(10, 132, 255), 18).cacheKey(), key);
+        QVERIFY(hig::symbolIcon(5, QColor(10, 132, 255), 18).cacheKey() != key);
+        QVERIFY(hig::symbolIcon(4, QColor(10, 132, 254), 18).cacheKey() != key);
+        QVERIFY(hig::symbolIcon(4, QColor(10, 132, 255, 200), 18).cacheKey() != key);
+        QVERIFY(hig::symbolIcon(4, QColor(10, 132, 255), 17).cacheKey() != key);
+        usePalette(true);
+        const QColor darkBlue = hig::systemBlue();
+        usePalette(false);
+        const QColor lightBlue = hig::systemBlue();
+        QVERIFY(darkBlue != lightBlue);
+        QVERIFY(hig::symbolIcon(3, darkBlue, 16).cacheKey() != hig::symbolIcon(3, lightBlue, 16).cacheKey());
+        QCOMPARE(pixelAt(glyphImage(9, darkBlue, 16), 0.5, 0.5), darkBlue);
+        QCOMPARE(pixelAt(glyphImage(9, lightBlue, 16), 0.5, 0.5), lightBlue);
     }
 
     void everyGlyphPaintsSomething()

@@ -6,6 +6,7 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/ui/MainWindow.h"
+#include "desktop/ui/MatchViews.h"
 #include "desktop/DesktopFixture.h"
 
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QUrl>
 
 using namespace qv;
@@ -73,16 +72,25 @@ void dropFolder(QWidget *card, const QString &folder)
     QApplication::sendEvent(card, &drop);
 }
 
-QUuid rowId(const QListWidgetItem *item)
+QUuid rowId(const QModelIndex &row)
 {
-    return QUuid::fromString(item->data(Qt::UserRole).toString());
+    return QUuid::fromString(row.siblingAtColumn(0).data(Qt::UserRole).toString());
 }
 
-void clickRow(QListWidget *list, int row)
+void clickRow(QAbstractItemView *view, const QModelIndex &row)
 {
-    QListWidgetItem *item = list->item(row);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    view->scrollTo(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+}
+
+void clickRow(QAbstractItemView *list, int row)
+{
+    clickRow(list, list->model()->index(row, 0));
+}
+
+QString rowText(QAbstractItemView *list, int row)
+{
+    return list->model()->index(row, 0).data().toString();
 }
 
 } // namespace
@@ -182,6 +190,8 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(script.done());
     }
+    // Written on the pool once the dialog has closed.
+    QTRY_VERIFY(!window->isBusyWithSessionFile());
     QVERIFY(QFileInfo::exists(sessionPath + QStringLiteral(".quorvelscan")));
 
     // A fresh window opens it with Ctrl+O: the plan is there again.
@@ -198,6 +208,8 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         QVERIFY(script.done());
     }
+    // Read on the pool once the dialog has closed.
+    QTRY_VERIFY(!window->isBusyWithSessionFile());
     QCOMPARE(controller->plannedActions(), planned);
     QCOMPARE(window->findChild<QStackedWidget *>(QStringLiteral("pages"))->currentIndex(),
              int(MainWindow::DashboardPage));
@@ -247,21 +259,21 @@ void TestWalkthrough::browseEveryLayout(MainWindow *window)
         QCOMPARE(controller->layoutMode(), int(layout.mode));
         QWidget *page = currentPage(window);
 
-        if (auto *list = page->findChild<QListWidget *>(); list && layout.mode == LayoutMode::matchList) {
-            QCOMPARE(list->count(), controller->visibleMatches().size());
-            for (int row = list->count() - 1; row >= 0; --row) {
+        if (auto *list = page->findChild<qv::ui::MatchRowView *>(); list && layout.mode == LayoutMode::matchList) {
+            QCOMPARE(list->model()->rowCount(), controller->visibleMatches().size());
+            for (int row = list->model()->rowCount() - 1; row >= 0; --row) {
                 clickRow(list, row);
-                QCOMPARE(controller->selectedMatchId(), rowId(list->item(row)));
+                QCOMPARE(controller->selectedMatchId(), rowId(list->model()->index(row, 0)));
             }
-        } else if (auto *tree = page->findChild<QTreeWidget *>(); tree && layout.mode == LayoutMode::linkedTree) {
-            QVERIFY(tree->topLevelItemCount() > 0);
-            QTreeWidgetItem *group = tree->topLevelItem(tree->topLevelItemCount() - 1);
-            tree->expandItem(group);
-            QTreeWidgetItem *pair = group->child(0);
-            QVERIFY(pair);
-            tree->scrollToItem(pair);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(pair).center());
-            QCOMPARE(controller->selectedMatchId(), QUuid::fromString(pair->data(0, Qt::UserRole).toString()));
+        } else if (auto *tree = page->findChild<qv::ui::MatchTreeView *>(); tree && layout.mode == LayoutMode::linkedTree) {
+            const QAbstractItemModel *model = tree->model();
+            QVERIFY(model->rowCount() > 0);
+            const QModelIndex group = model->index(model->rowCount() - 1, 0);
+            tree->expand(group);
+            const QModelIndex pair = model->index(0, 0, group);
+            QVERIFY(pair.isValid());
+            clickRow(tree, pair);
+            QCOMPARE(controller->selectedMatchId(), rowId(pair));
         } else if (layout.mode == LayoutMode::dualTree || layout.mode == LayoutMode::singleTree) {
             auto *view = page->findChild<QTreeView *>();
             QVERIFY(view && view->model() && view->model()->rowCount() > 0);
@@ -277,12 +289,12 @@ void TestWalkthrough::stageTheDuplicate(MainWindow *window, const QString &scrip
     AnalyzerController *controller = window->controller();
     QWidget *studio = currentPage(window);
     QCOMPARE(controller->layoutMode(), int(LayoutMode::decisionStudio));
-    auto *queue = studio->findChild<QListWidget *>();
+    auto *queue = studio->findChild<qv::ui::MatchRowView *>();
     QVERIFY(queue);
 
     const auto rowOf = [queue](const QString &pair) {
-        for (int i = 0; i < queue->count(); ++i) {
-            if (queue->item(i)->text().startsWith(pair + QLatin1Char('\n')))
+        for (int i = 0; i < queue->model()->rowCount(); ++i) {
+            if (rowText(queue, i).startsWith(pair + QLatin1Char('\n')))
                 return i;
         }
         return -1;
@@ -300,10 +312,10 @@ void TestWalkthrough::stageTheDuplicate(MainWindow *window, const QString &scrip
     QVERIFY(music >= 0);
     clickRow(queue, music);
     QVERIFY(qv::test::clickButton(studio, QStringLiteral("Keep B, Delete A")));
-    QVERIFY(queue->item(music)->text().endsWith(QStringLiteral("  ✓ Delete A")));
+    QVERIFY(rowText(queue, music).endsWith(QStringLiteral("  ✓ Delete A")));
     QVERIFY(summary().startsWith(QStringLiteral("Staged: 1 deletion(s), 0 sync(s)")));
     QVERIFY(qv::test::clickButton(studio, QStringLiteral("No Action")));
-    QVERIFY(!queue->item(music)->text().contains(QStringLiteral("✓")));
+    QVERIFY(!rowText(queue, music).contains(QStringLiteral("✓")));
     QVERIFY(summary().startsWith(QStringLiteral("No actions staged yet")));
     QVERIFY(controller->plannedActions().isEmpty());
 
@@ -311,11 +323,11 @@ void TestWalkthrough::stageTheDuplicate(MainWindow *window, const QString &scrip
     const int row = rowOf(QStringLiteral("Photos ⟷ Photos-from-laptop"));
     QVERIFY(row >= 0);
     clickRow(queue, row);
-    m_staged = rowId(queue->item(row));
+    m_staged = rowId(queue->model()->index(row, 0));
     QCOMPARE(controller->selectedMatchId(), m_staged);
     QVERIFY(qv::test::clickButton(studio, QStringLiteral("Keep A, Delete B")));
     QCOMPARE(controller->plannedAction(m_staged), int(PlannedAction::keepADeleteB));
-    QVERIFY(queue->item(row)->text().endsWith(QStringLiteral("  ✓ Delete B")));
+    QVERIFY(rowText(queue, row).endsWith(QStringLiteral("  ✓ Delete B")));
     QVERIFY(summary().startsWith(QStringLiteral("Staged: 1 deletion(s), 0 sync(s)")));
 
     // The action plan: the bash script, exported executable.

@@ -5,9 +5,12 @@
 #include "desktop/ui/ActionPlanDialog.h"
 #include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/DetailComparisonWidget.h"
+#include "desktop/ui/MatchListModel.h"
 #include "desktop/ui/MatchRows.h"
+#include "desktop/ui/MatchViews.h"
 #include "desktop/ui/ScriptedPlan.h"
 #include "desktop/ui/SecondaryText.h"
+#include "desktop/SearchNeedle.h"
 #include "engine/platform/Platform.h"
 
 #include <QButtonGroup>
@@ -15,8 +18,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFutureWatcher>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QScopedValueRollback>
@@ -24,6 +27,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace qv::ui {
 
@@ -48,13 +52,30 @@ bool keptByQueueFilter(int filter, int category, int action)
     }
 }
 
-bool keptByNeedle(const FolderMatch &match, const QString &needle)
+bool keptByNeedle(const FolderMatch &match, const SearchNeedle &needle)
 {
-    return needle.isEmpty() || match.folderA.name.toLower().contains(needle)
-           || match.folderB.name.toLower().contains(needle)
-           || match.folderA.relativePathFromRoot.toLower().contains(needle)
-           || match.folderB.relativePathFromRoot.toLower().contains(needle);
+    return needle.isEmpty() || needle.foundIn(match.folderA.name) || needle.foundIn(match.folderB.name)
+           || needle.foundIn(match.folderA.relativePathFromRoot) || needle.foundIn(match.folderB.relativePathFromRoot);
 }
+
+/// Whether staging a decision can move a match into or out of the queue.
+bool filterFollowsActions(int filter)
+{
+    return filter == int(QueueFilter::undecided) || filter == int(QueueFilter::staged);
+}
+
+QString rowText(const FolderMatch &match, int action)
+{
+    const QString suffix = action == int(PlannedAction::noAction)
+                               ? QString()
+                               : QStringLiteral("  \u2713 ") + plannedActionShortLabel(action);
+    return matchPairText(match) + QLatin1Char('\n') + matchKindText(int(match.category)) + QStringLiteral(" \u00B7 ")
+           + platform::formatByteSize(match.folderB.totalByteSize) + suffix;
+}
+
+// Counting a plan runs the script writer over every staged decision: one
+// of this many is counted at once, a larger one on the pool.
+constexpr qsizetype kCountAtOnce = 1000;
 
 QString summaryText(const ScriptedPlan &plan)
 {
@@ -134,13 +155,16 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     pillRow->addWidget(makeFilterPill(QStringLiteral("Staged"), QueueFilter::staged, false));
     pillRow->addStretch(1);
     leftLayout->addLayout(pillRow);
-    m_queueList = new QListWidget(left);
-    m_queueList->setAlternatingRowColors(true);
-    m_queueList->setUniformItemSizes(true);
-    m_queueList->setSpacing(2);
-    m_queueList->setIconSize(QSize(17, 17));
-    m_queueList->setAccessibleName(QStringLiteral("Triage queue"));
-    leftLayout->addWidget(m_queueList, 1);
+    m_queueView = new MatchRowView(left);
+    m_queueModel = new MatchListModel(m_controller, rowText, 17, this);
+    m_queueView->setModel(m_queueModel);
+    m_queueView->setAlternatingRowColors(true);
+    m_queueView->setUniformItemSizes(true);
+    m_queueView->setSpacing(2);
+    m_queueView->setIconSize(QSize(17, 17));
+    m_queueView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_queueView->setAccessibleName(QStringLiteral("Triage queue"));
+    leftLayout->addWidget(m_queueView, 1);
 
     // Right pane: verdict, decisions, the pair itself.
     // It scrolls when the window is too low for the verdict, the decisions
@@ -224,27 +248,38 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
         ActionPlanDialog dialog(m_controller, this);
         dialog.exec();
     });
-    // The queue's rows take a while for many matches and the summary runs
-    // the script writer over every staged decision: neither is built while
-    // the page is hidden. A queue rebuild makes the selected match's row
-    // current, so a deferred one shows the selection made meanwhile.
+    // The summary runs the script writer over every staged decision: it is
+    // not counted while the page is hidden, nor is the queue listed. A queue
+    // rebuild makes the selected match's row current, so a deferred one
+    // shows the selection made meanwhile.
     m_queueRebuild = new DeferredRebuild(this, [this] { rebuildQueue(); });
+    m_queueRefresh = new DeferredRebuild(this, [this] { refreshQueueActions(); });
     m_summaryRebuild = new DeferredRebuild(this, [this] { refreshSummary(); });
+    m_summaryWatcher = new QFutureWatcher<ScriptedPlan>(this);
+    connect(m_summaryWatcher, &QFutureWatcher<ScriptedPlan>::finished, this, &DecisionStudioWidget::takeCountedSummary);
     connect(m_filterField, &QLineEdit::textChanged, m_queueRebuild, &DeferredRebuild::request);
-    keepSelectionOnFocus(m_queueList);
-    connect(m_queueList, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem *current) { selectMatchFromListItem(m_controller, current); });
+    keepSelectionOnFocus(m_queueView);
+    connect(m_queueView, &MatchRowView::currentRowChanged, this,
+            [this](const QModelIndex &current) { selectMatchFromListItem(m_controller, current); });
 
     // The queue's own filters leave the summary as it is.
-    for (DeferredRebuild *rebuild : {m_summaryRebuild, m_queueRebuild}) {
-        connect(m_controller, &AnalyzerController::resultsChanged, rebuild, &DeferredRebuild::request);
-        connect(m_controller, &AnalyzerController::plannedActionsChanged, rebuild, &DeferredRebuild::request);
-    }
+    connect(m_controller, &AnalyzerController::resultsChanged, this, [this] {
+        // A hidden queue lets go of the old results at once.
+        if (!isVisible())
+            m_queueModel->clear();
+        m_queueRebuild->request();
+    });
+    connect(m_controller, &AnalyzerController::resultsChanged, m_summaryRebuild, &DeferredRebuild::request);
+    // A decision changes its own row (and under some pills whether the
+    // match is listed) and the summary; the rest of the queue stays.
+    connect(m_controller, &AnalyzerController::plannedActionsChanged, m_queueRefresh, &DeferredRebuild::request);
+    connect(m_controller, &AnalyzerController::plannedActionsChanged, m_summaryRebuild, &DeferredRebuild::request);
     connect(m_controller, &AnalyzerController::plannedActionsChanged, this, &DecisionStudioWidget::refreshCanvas);
     connect(m_controller, &AnalyzerController::selectionChanged, this, &DecisionStudioWidget::refreshCanvas);
     // The selection may change in another layout; the queue shows it too.
-    connect(m_controller, &AnalyzerController::selectionChanged, this,
-            [this] { showSelectedRow(m_queueList, m_controller->selectedMatchId()); });
+    connect(m_controller, &AnalyzerController::selectionChanged, this, [this] {
+        showSelectedRow(m_queueView, m_queueModel->index(m_queueModel->rowOf(m_controller->selectedMatchId())));
+    });
     m_summaryRebuild->request();
     m_queueRebuild->request();
     refreshCanvas();
@@ -300,40 +335,84 @@ void DecisionStudioWidget::checkStagedSegment(int action)
 
 void DecisionStudioWidget::refreshSummary()
 {
-    const ScriptedPlan plan = scriptedPlan(*m_controller, ScriptFormat::bashRsync);
+    if (m_controller->plannedActions().size() <= kCountAtOnce) {
+        // Any count still running on the pool is older than this one.
+        m_summaryAgain = false;
+        m_summaryStale = m_summaryWatcher->isRunning();
+        showSummary(scriptedPlan(*m_controller, ScriptFormat::bashRsync));
+        return;
+    }
+    // One count at a time; decisions staged meanwhile are counted after it.
+    if (m_summaryWatcher->isRunning()) {
+        m_summaryAgain = true;
+        return;
+    }
+    m_summaryAgain = false;
+    m_summaryStale = false;
+    m_summaryWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), scriptedPlanOf,
+                                                  static_cast<AnalysisMode>(m_controller->mode()),
+                                                  m_controller->matches(), m_controller->plannedActions(),
+                                                  ScriptFormat::bashRsync));
+}
+
+void DecisionStudioWidget::takeCountedSummary()
+{
+    if (m_summaryAgain) {
+        refreshSummary();
+        return;
+    }
+    if (!m_summaryStale)
+        showSummary(m_summaryWatcher->result());
+}
+
+void DecisionStudioWidget::showSummary(const ScriptedPlan &plan)
+{
     m_summaryLabel->setText(summaryText(plan));
     m_reviewButton->setEnabled(plan.staged > 0);
 }
 
+QList<qsizetype> DecisionStudioWidget::queueIndexes() const
+{
+    const SearchNeedle needle(m_filterField->text());
+    const QList<FolderMatch> &matches = m_controller->matches();
+    QList<qsizetype> indexes;
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const FolderMatch &match = matches.at(i);
+        const int action = m_controller->plannedAction(match.id);
+        if (keptByQueueFilter(m_queueFilter, int(match.category), action) && keptByNeedle(match, needle))
+            indexes.append(i);
+    }
+    return indexes;
+}
+
 void DecisionStudioWidget::rebuildQueue()
 {
+    const QSignalBlocker blocker(m_queueView);
+    m_queueModel->setRows(m_controller->matches(), queueIndexes());
+    showFromFirstRow(m_queueView, [this] { placeCurrentRow(); });
+}
+
+void DecisionStudioWidget::refreshQueueActions()
+{
+    const QSignalBlocker blocker(m_queueView);
+    if (filterFollowsActions(m_queueFilter))
+        m_queueModel->setRows(m_controller->matches(), queueIndexes(), MatchListModel::Update::inPlace);
+    m_queueModel->refreshActions();
+    placeCurrentRow();
+}
+
+void DecisionStudioWidget::placeCurrentRow()
+{
     const QUuid selectedId = m_controller->selectedMatchId();
-    const QString needle = m_filterField->text().trimmed().toLower();
-
-    const QSignalBlocker blocker(m_queueList);
-    m_queueList->clear();
-    QListWidgetItem *current = nullptr;
-    for (const FolderMatch &match : m_controller->matches()) {
-        const int category = static_cast<int>(match.category);
-        const int action = static_cast<int>(m_controller->plannedAction(match.id));
-        if (!keptByQueueFilter(m_queueFilter, category, action) || !keptByNeedle(match, needle))
-            continue;
-        const QString suffix = action == static_cast<int>(PlannedAction::noAction)
-                                   ? QString()
-                                   : QStringLiteral("  \u2713 ") + plannedActionShortLabel(action);
-        const QString text = matchPairText(match) + QLatin1Char('\n') + matchKindText(category)
-                             + QStringLiteral(" \u00B7 ") + platform::formatByteSize(match.folderB.totalByteSize)
-                             + suffix;
-        QListWidgetItem *item = addMatchRow(m_queueList, match, text, 17);
-        if (!selectedId.isNull() && match.id == selectedId)
-            current = item;
-    }
-
-    if (current) {
-        m_queueList->setCurrentItem(current);
-    } else if (m_queueList->count() > 0 && selectedId.isNull()) {
-        m_queueList->setCurrentRow(0);
-        selectMatchFromListItem(m_controller, m_queueList->item(0));
+    const int row = m_queueModel->rowOf(selectedId);
+    if (row >= 0) {
+        showSelectedRow(m_queueView, m_queueModel->index(row));
+    } else if (m_queueModel->rowCount() > 0 && selectedId.isNull()) {
+        showSelectedRow(m_queueView, m_queueModel->index(0));
+        selectMatchFromListItem(m_controller, m_queueModel->index(0));
+    } else {
+        // The selected match is filtered out, or the queue is empty.
+        showSelectedRow(m_queueView, {});
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class QButtonGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+template <typename T>
+class QFutureWatcher;
 
 namespace qv {
 class AnalyzerController;
@@ -17,6 +19,9 @@ namespace qv::ui {
 
 class DeferredRebuild;
 class DetailComparisonWidget;
+class MatchListModel;
+class MatchRowView;
+struct ScriptedPlan;
 
 /// Which matches the decision queue lists. `diverged` has no pill of its own.
 enum class QueueFilter : int {
@@ -39,15 +44,27 @@ public:
     ~DecisionStudioWidget() override;
 
 public slots:
-    /// Queue rows and the current row, now, shown or not. Never moves the
-    /// selection, except to the first row when nothing is selected.
+    /// Queue rows and the current row, now, shown or not, scrolled to the
+    /// first row. Never moves the selection, except to the first row when
+    /// nothing is selected.
     void rebuildQueue();
     /// Verdict card and decision segments of the selected match.
     void refreshCanvas();
 
 private:
-    /// Summary line and review button, from the staged decisions.
+    /// Summary line and review button, from the staged decisions: at once
+    /// for a small plan, shortly after from the pool for a large one.
     void refreshSummary();
+    void takeCountedSummary();
+    void showSummary(const ScriptedPlan &plan);
+    /// Positions in the controller's matches of the queue's rows.
+    QList<qsizetype> queueIndexes() const;
+    /// After staged decisions changed: the rows whose tag or membership
+    /// changed, the rest left in place.
+    void refreshQueueActions();
+    /// The selected match's row current, or the first row selected when
+    /// nothing is, or no row current.
+    void placeCurrentRow();
     QPushButton *makeFilterPill(const QString &text, QueueFilter filter, bool checked);
     QPushButton *makeDecisionSegment(const QString &text, int action, int glyph, const QColor &iconColor);
     void checkStagedSegment(int action);
@@ -60,7 +77,8 @@ private:
     QPushButton *m_reviewButton = nullptr;
     QLineEdit *m_filterField = nullptr;
     QButtonGroup *m_pillGroup = nullptr;
-    QListWidget *m_queueList = nullptr;
+    MatchRowView *m_queueView = nullptr;
+    MatchListModel *m_queueModel = nullptr;
     QFrame *m_verdictCard = nullptr;
     QLabel *m_verdictTitle = nullptr;
     QLabel *m_verdictBody = nullptr;
@@ -69,7 +87,13 @@ private:
     QList<QPushButton *> m_segments;
     DetailComparisonWidget *m_detailView = nullptr;
     DeferredRebuild *m_queueRebuild = nullptr;
+    DeferredRebuild *m_queueRefresh = nullptr;
     DeferredRebuild *m_summaryRebuild = nullptr;
+    QFutureWatcher<ScriptedPlan> *m_summaryWatcher = nullptr;
+    /// Decisions were staged while a count ran on the pool.
+    bool m_summaryAgain = false;
+    /// The count running on the pool was overtaken by one made at once.
+    bool m_summaryStale = false;
 };
 
 } // namespace qv::ui

@@ -1,6 +1,7 @@
 #include "desktop/ui/FolderTreeModel.h"
 
 #include "desktop/Theme.h"
+#include "desktop/ui/OneLineText.h"
 #include "engine/platform/Platform.h"
 
 #include <QApplication>
@@ -202,11 +203,12 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (column) {
         case 0:
-            return n.name;
+            return oneLineText(n.name);
         case 1:
             return nodeStatusText(n);
         case 2:
-            return n.counterpart.isEmpty() ? QStringLiteral("\u2014") : QStringLiteral("\u27f7 ") + n.counterpart;
+            return n.counterpart.isEmpty() ? QStringLiteral("\u2014")
+                                           : QStringLiteral("\u27f7 ") + oneLineText(n.counterpart);
         case 3:
             return QString::number(n.totalFilesCount);
         case 4:

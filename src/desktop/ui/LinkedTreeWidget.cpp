@@ -1,59 +1,51 @@
 #include "desktop/ui/LinkedTreeWidget.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
 #include "desktop/ui/DeferredRebuild.h"
+#include "desktop/ui/LinkedTreeModel.h"
 #include "desktop/ui/MatchRows.h"
-#include "engine/platform/Platform.h"
+#include "desktop/ui/MatchViews.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace qv::ui {
 
-namespace {
-
-QString shownPath(const FolderNode &folder)
-{
-    return folder.relativePathFromRoot.isEmpty() ? folder.name : folder.relativePathFromRoot;
-}
-
-constexpr Qt::Alignment kSizeAlignment = Qt::AlignRight | Qt::AlignVCenter;
-
-} // namespace
-
 LinkedTreeWidget::LinkedTreeWidget(AnalyzerController *controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
-    , m_treeWidget(new QTreeWidget(this))
+    , m_treeView(new MatchTreeView(this))
+    , m_model(new LinkedTreeModel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_treeWidget);
+    layout->addWidget(m_treeView);
 
-    m_treeWidget->setHeaderLabels(
-        {QStringLiteral("Source Folder / Linked Counterpart"), QStringLiteral("Relation"), QStringLiteral("Size")});
-    m_treeWidget->setAlternatingRowColors(true);
-    m_treeWidget->setUniformRowHeights(true);
-    m_treeWidget->setAnimated(true);
-    m_treeWidget->setAccessibleName(QStringLiteral("Linked matches"));
-    QHeaderView *header = m_treeWidget->header();
+    m_treeView->setModel(m_model);
+    m_treeView->setAlternatingRowColors(true);
+    m_treeView->setUniformRowHeights(true);
+    m_treeView->setAnimated(true);
+    m_treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeView->setAccessibleName(QStringLiteral("Linked matches"));
+    QHeaderView *header = m_treeView->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
-    keepSelectionOnFocus(m_treeWidget);
-    connect(m_treeWidget, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-        if (current)
-            selectMatchFromIdText(m_controller, current->data(0, Qt::UserRole).toString());
-    });
+    keepSelectionOnFocus(m_treeView);
+    connect(m_treeView, &MatchTreeView::currentRowChanged, this,
+            [this](const QModelIndex &current) { selectMatchFromListItem(m_controller, current); });
     // A rebuild ends by showing the selection, so a deferred one shows the
     // selection made meanwhile.
     m_rebuild = new DeferredRebuild(this, [this] { rebuild(); });
-    connect(m_controller, &AnalyzerController::resultsChanged, m_rebuild, &DeferredRebuild::request);
+    connect(m_controller, &AnalyzerController::resultsChanged, this, [this] {
+        // A hidden tree lets go of the old results at once.
+        if (!isVisible())
+            m_model->clear();
+        m_rebuild->request();
+    });
     connect(m_controller, &AnalyzerController::filtersChanged, m_rebuild, &DeferredRebuild::request);
     // The selection may change in another layout; this tree shows it too.
     connect(m_controller, &AnalyzerController::selectionChanged, this, &LinkedTreeWidget::showSelection);
@@ -64,63 +56,27 @@ LinkedTreeWidget::~LinkedTreeWidget() = default;
 
 void LinkedTreeWidget::rebuild()
 {
-    // Clearing moves the view's current row, which must not reach the
-    // controller's selection.
-    const QSignalBlocker blocker(m_treeWidget);
-    m_treeWidget->clear();
-
-    const QIcon groupIcon = hig::symbolIcon(1, hig::systemPurple(), 16);
-    for (const FolderMatchGroup &group : m_controller->matchGroups()) {
-        const qsizetype count = group.matches.size();
-        auto *groupItem = new QTreeWidgetItem(m_treeWidget);
-        groupItem->setText(0, shownPath(group.folder));
-        groupItem->setIcon(0, groupIcon);
-        groupItem->setText(1, QStringLiteral("%1 linked match%2")
-                                  .arg(QString::number(count), count == 1 ? QString() : QStringLiteral("es")));
-        groupItem->setText(2, platform::formatByteSize(group.folder.totalByteSize));
-        groupItem->setTextAlignment(2, kSizeAlignment);
-        groupItem->setToolTip(0, folderPathToolTip(group.folder));
-        if (count > 0)
-            groupItem->setData(0, Qt::UserRole, matchIdText(group.matches.first().id));
-
-        for (const FolderMatch &match : group.matches) {
-            const int category = static_cast<int>(match.category);
-            const QColor color = hig::categoryColor(category);
-            auto *item = new QTreeWidgetItem(groupItem);
-            item->setText(0, QStringLiteral("\u27F7  ") + shownPath(match.folderB));
-            item->setIcon(0, hig::symbolIcon(hig::categorySymbol(category), color, 15));
-            item->setText(1, matchKindText(category) + QStringLiteral(" \u00B7 ")
-                                 + similarityText(match.similarityScore));
-            item->setForeground(1, color);
-            item->setText(2, platform::formatByteSize(match.folderB.totalByteSize));
-            item->setTextAlignment(2, kSizeAlignment);
-            item->setData(0, Qt::UserRole, matchIdText(match.id));
-            item->setToolTip(0, matchPathsToolTip(match));
-        }
-        groupItem->setExpanded(true);
-    }
-    showSelection();
+    // Replacing the rows moves the view's current row, which must not reach
+    // the controller's selection.
+    const QSignalBlocker blocker(m_treeView);
+    m_model->setGroups(m_controller->matches(), m_controller->visibleMatchIndexGroups());
+    // Right after the reset the view has yet to lay its rows out, so
+    // expanding a row only notes it; expandAll() would lay the rows out
+    // again for every folder row it opens.
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_treeView->expand(m_model->index(row, 0));
+    showFromFirstRow(m_treeView, [this] { showSelection(); });
 }
 
 void LinkedTreeWidget::showSelection()
 {
     const QUuid selectedId = m_controller->selectedMatchId();
-    const QString idText = selectedId.isNull() ? QString() : matchIdText(selectedId);
-    const QSignalBlocker blocker(m_treeWidget);
     // A folder row stands for its first match; a click on it stays there.
-    QTreeWidgetItem *current = m_treeWidget->currentItem();
-    if (current && !idText.isEmpty() && current->data(0, Qt::UserRole).toString() == idText)
+    const QModelIndex current = m_treeView->currentIndex();
+    if (current.isValid() && !selectedId.isNull()
+        && current.siblingAtColumn(0).data(Qt::UserRole).toString() == matchIdText(selectedId))
         return;
-    for (int i = 0; !idText.isEmpty() && i < m_treeWidget->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *group = m_treeWidget->topLevelItem(i);
-        for (int j = 0; j < group->childCount(); ++j) {
-            if (group->child(j)->data(0, Qt::UserRole).toString() == idText) {
-                m_treeWidget->setCurrentItem(group->child(j));
-                return;
-            }
-        }
-    }
-    m_treeWidget->selectionModel()->clear();
+    showSelectedRow(m_treeView, m_model->indexOfMatch(selectedId));
 }
 
 } // namespace qv::ui

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-class QTreeWidget;
-
 namespace qv {
 class AnalyzerController;
 }
@@ -11,6 +9,8 @@ class AnalyzerController;
 namespace qv::ui {
 
 class DeferredRebuild;
+class LinkedTreeModel;
+class MatchTreeView;
 
 /// The linked-tree layout: one top row per folder A of the visible matches
 /// and below it one row per match of that folder. Choosing a row selects its
@@ -25,7 +25,7 @@ public:
     ~LinkedTreeWidget() override;
 
 public slots:
-    /// The rows from the controller now, shown or not.
+    /// The rows from the controller now, shown or not, scrolled to the first.
     void rebuild();
 
 private:
@@ -33,7 +33,8 @@ private:
     void showSelection();
 
     AnalyzerController *m_controller;
-    QTreeWidget *m_treeWidget;
+    MatchTreeView *m_treeView;
+    LinkedTreeModel *m_model;
     DeferredRebuild *m_rebuild = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "desktop/ui/ResultsDashboard.h"
 #include "desktop/ui/ScanningOverlay.h"
 #include "desktop/ui/SecondaryText.h"
+#include "desktop/ui/SessionFiles.h"
 #include "desktop/ui/SettingsDialog.h"
 #include "desktop/ui/WelcomeWidget.h"
 #include "engine/platform/Platform.h"
@@ -15,19 +16,18 @@
 #include "results/AtomicFile.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -38,36 +38,6 @@
 namespace qv::ui {
 
 namespace {
-
-/// True when the JSON document at `path` is an object that holds at least
-/// one member of a session document. The session reader accepts any object
-/// (missing members take their defaults), so `{}` or a JSON file picked by
-/// mistake would otherwise open as an empty analysis.
-bool holdsSessionMembers(const QString &path)
-{
-    static const char *const members[] = {
-        "version", "createdAt", "mode", "folderAPath", "folderBPath", "includeIntraVolumeDuplicates",
-        "settings", "summary", "matches", "scannedNodesA", "scannedNodesB", "plannedActions",
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    for (const char *member : members) {
-        if (root.contains(QLatin1String(member)))
-            return true;
-    }
-    return false;
-}
-
-/// A session read from a document without any session member has nothing
-/// but defaults; only then is the document looked at again.
-bool looksEmpty(const AnalysisSession &session)
-{
-    return !session.summary && session.matches.isEmpty() && session.scannedNodesA.isEmpty()
-        && session.scannedNodesB.isEmpty() && session.plannedActions.isEmpty() && session.folderAPath.isEmpty()
-        && session.folderBPath.isEmpty();
-}
 
 QString lastComponent(const QString &path)
 {
@@ -125,12 +95,43 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_controller(new 
     m_pages->addWidget(m_dashboardPage);
     m_pages->addWidget(buildErrorPage());
 
-    m_statusLabel = new QLabel(platform::hardwareProfile().summaryLine(), this);
+    m_hardwareLine = platform::hardwareProfile().summaryLine();
+    m_statusLabel = new QLabel(m_hardwareLine, this);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setFont(hig::smallFont());
     statusBar()->addPermanentWidget(m_statusLabel);
+    buildBusyIndicator();
     restyleLabels();
+
+    m_files = new SessionFiles(this);
+    connect(m_files, &SessionFiles::opened, this, [this](const AnalysisSession &session, const HierarchyTrees &trees) {
+        endFileTask();
+        // The session replaces inputs, results and layout with seven signals
+        // in a row, and a view shown by one of the first would rebuild on
+        // the way and again on the later ones. The pages are hidden for it,
+        // so that each view shown afterwards rebuilds once, before it paints.
+        const bool shown = m_pages->isVisible();
+        m_pages->hide();
+        m_controller->applySession(session, trees);
+        m_pages->setVisible(shown);
+    });
+    connect(m_files, &SessionFiles::openFailed, this, [this](const QString &error) {
+        endFileTask();
+        showFailureBox(this, QStringLiteral("Open Failed"), QStringLiteral("Could not open session file:\n%1").arg(error));
+    });
+    connect(m_files, &SessionFiles::saved, this, [this] {
+        endFileTask();
+        if (m_closeWhenSaved)
+            close();
+    });
+    connect(m_files, &SessionFiles::saveFailed, this, [this](const QString &error) {
+        // A window that was to close once saved stays: its results are not
+        // on disk.
+        m_closeWhenSaved = false;
+        endFileTask();
+        showFailureBox(this, QStringLiteral("Save Failed"), error);
+    });
 
     connect(m_controller, &AnalyzerController::phaseChanged, this, &MainWindow::syncState);
     connect(m_controller, &AnalyzerController::inputsChanged, this, &MainWindow::syncState);
@@ -255,6 +256,51 @@ QWidget *MainWindow::buildErrorPage()
     return page;
 }
 
+void MainWindow::buildBusyIndicator()
+{
+    m_busyIndicator = new QWidget(this);
+    m_busyIndicator->setObjectName(QStringLiteral("fileBusy"));
+    auto *row = new QHBoxLayout(m_busyIndicator);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *bar = new QProgressBar(m_busyIndicator);
+    // No range: the reader and the writer tell nothing of their progress.
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(90, 12);
+    row->addWidget(bar);
+    m_busyLabel = new QLabel(m_busyIndicator);
+    m_busyLabel->setTextFormat(Qt::PlainText);
+    m_busyLabel->setFont(hig::smallFont());
+    row->addWidget(m_busyLabel);
+    bar->setAccessibleName(QStringLiteral("Session file in progress"));
+    statusBar()->addWidget(m_busyIndicator);
+    m_busyIndicator->hide();
+}
+
+void MainWindow::beginFileTask(const QString &text)
+{
+    m_busyLabel->setText(text);
+    m_busyIndicator->show();
+    syncState();
+}
+
+void MainWindow::endFileTask()
+{
+    m_busyIndicator->hide();
+    syncState();
+}
+
+bool MainWindow::isBusyWithSessionFile() const
+{
+    return m_files->task() != SessionFiles::Task::none;
+}
+
+bool MainWindow::isReadingSessionFile() const
+{
+    return m_files->task() == SessionFiles::Task::opening;
+}
+
 void MainWindow::restyleLabels()
 {
     showInSecondaryColor(m_statusLabel);
@@ -265,11 +311,15 @@ void MainWindow::syncState()
 {
     const bool busy = m_controller->isBusy();
     const bool results = m_controller->hasResults();
-    m_openAction->setEnabled(!busy);
-    m_saveAction->setEnabled(!busy && results);
-    m_exportAction->setEnabled(!busy && results);
-    m_runAction->setEnabled(m_controller->canStartAnalysis());
+    // While a session file is read or written, nothing may start another
+    // one or replace the results; the results can still be looked at.
+    const bool filing = m_files && isBusyWithSessionFile();
+    m_openAction->setEnabled(!busy && !filing);
+    m_saveAction->setEnabled(!busy && results && !filing);
+    m_exportAction->setEnabled(!busy && results && !filing);
+    m_runAction->setEnabled(m_controller->canStartAnalysis() && !filing);
     m_cancelAction->setEnabled(busy);
+    m_selectorBar->setEnabled(!filing);
 
     switch (m_controller->phase()) {
     case int(AnalysisPhase::Idle):
@@ -287,6 +337,8 @@ void MainWindow::syncState()
     case int(AnalysisPhase::Failed):
         m_errorLabel->setText(m_controller->errorMessage());
         m_pages->setCurrentIndex(ErrorPage);
+        // The completion line of an earlier run would contradict the page.
+        m_statusLabel->setText(m_hardwareLine);
         break;
     default:
         break;
@@ -304,28 +356,26 @@ void MainWindow::syncState()
 
 void MainWindow::openSavedSession()
 {
+    if (isBusyWithSessionFile())
+        return;
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Saved Scan Results"), QString(),
                                                       QStringLiteral("Quorvel Sessions (*.quorvelscan *.json);;"
                                                                      "All Files (*)"));
     if (path.isEmpty())
         return;
-    QString error;
-    std::optional<AnalysisSession> session = AnalysisSession::loadFromFile(path, &error);
-    if (session && looksEmpty(*session) && !holdsSessionMembers(path)) {
-        session.reset();
-        error = QStringLiteral("The file holds no Quorvel session.");
-    }
-    if (!session) {
-        showFailureBox(this, QStringLiteral("Open Failed"),
-                       QStringLiteral("Could not open session file:\n%1").arg(error));
+    openSessionFile(path);
+}
+
+void MainWindow::openSessionFile(const QString &path)
+{
+    if (m_controller->isBusy() || !m_files->open(path))
         return;
-    }
-    m_controller->applySession(*session);
+    beginFileTask(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()));
 }
 
 void MainWindow::saveSession()
 {
-    if (!m_controller->hasResults())
+    if (!m_controller->hasResults() || isBusyWithSessionFile())
         return;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm"));
     const QString nameA = lastComponent(m_controller->folderAPath());
@@ -341,9 +391,37 @@ void MainWindow::saveSession()
                                      {QStringLiteral("quorvelscan"), QStringLiteral("json")});
     if (path.isEmpty())
         return;
-    QString error;
-    if (!m_controller->sessionSnapshot().saveToFile(path, &error))
-        showFailureBox(this, QStringLiteral("Save Failed"), error);
+    saveSessionFile(path);
+}
+
+void MainWindow::saveSessionFile(const QString &path)
+{
+    if (!m_controller->hasResults() || m_controller->isBusy())
+        return;
+    // The snapshot shares the controller's lists: taking it costs little,
+    // and what is staged later is not part of this file.
+    if (!m_files->save(m_controller->sessionSnapshot(), path))
+        return;
+    beginFileTask(QStringLiteral("Saving \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    switch (m_files->task()) {
+    case SessionFiles::Task::saving:
+        // The results are being written: the window goes once they are.
+        m_closeWhenSaved = true;
+        m_busyLabel->setText(m_busyLabel->text() + QStringLiteral(" The window closes when it is saved."));
+        event->ignore();
+        return;
+    case SessionFiles::Task::opening:
+        // Nothing is lost by dropping a session half read.
+        m_files->abandonOpen();
+        break;
+    case SessionFiles::Task::none:
+        break;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::exportMarkdownReport()

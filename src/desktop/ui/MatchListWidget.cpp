@@ -2,42 +2,66 @@
 
 #include "desktop/AnalyzerController.h"
 #include "desktop/ui/DeferredRebuild.h"
+#include "desktop/ui/MatchListModel.h"
 #include "desktop/ui/MatchRows.h"
+#include "desktop/ui/MatchViews.h"
 #include "engine/platform/Platform.h"
 
-#include <QListWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace qv::ui {
 
+namespace {
+
+QString rowText(const FolderMatch &match, int action)
+{
+    const QString tag = action == int(PlannedAction::noAction)
+                            ? QString()
+                            : QStringLiteral("  [%1]").arg(plannedActionShortLabel(action));
+    return matchPairText(match) + QLatin1Char('\n') + matchKindText(int(match.category)) + QStringLiteral(" \u00B7 ")
+           + similarityText(match.similarityScore) + QStringLiteral(" \u00B7 ")
+           + QString::number(match.commonFilesCount) + QStringLiteral(" files \u00B7 ")
+           + platform::formatByteSize(match.folderB.totalByteSize) + tag;
+}
+
+} // namespace
+
 MatchListWidget::MatchListWidget(AnalyzerController *controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
-    , m_listWidget(new QListWidget(this))
+    , m_view(new MatchRowView(this))
+    , m_model(new MatchListModel(controller, rowText, 18, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_listWidget);
+    layout->addWidget(m_view);
 
-    m_listWidget->setAlternatingRowColors(true);
-    m_listWidget->setUniformItemSizes(true);
-    m_listWidget->setSpacing(2);
-    m_listWidget->setIconSize(QSize(18, 18));
-    m_listWidget->setAccessibleName(QStringLiteral("Matches"));
+    m_view->setModel(m_model);
+    m_view->setAlternatingRowColors(true);
+    m_view->setUniformItemSizes(true);
+    m_view->setSpacing(2);
+    m_view->setIconSize(QSize(18, 18));
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAccessibleName(QStringLiteral("Matches"));
 
-    keepSelectionOnFocus(m_listWidget);
-    connect(m_listWidget, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem *current) { selectMatchFromListItem(m_controller, current); });
+    keepSelectionOnFocus(m_view);
+    connect(m_view, &MatchRowView::currentRowChanged, this,
+            [this](const QModelIndex &current) { selectMatchFromListItem(m_controller, current); });
     // A rebuild makes the selected match's row current, so a deferred one
     // shows the selection made meanwhile.
     m_rebuild = new DeferredRebuild(this, [this] { rebuild(); });
-    connect(m_controller, &AnalyzerController::resultsChanged, m_rebuild, &DeferredRebuild::request);
+    m_tagRefresh = new DeferredRebuild(this, [this] { m_model->refreshActions(); });
+    connect(m_controller, &AnalyzerController::resultsChanged, this, [this] {
+        // A hidden list lets go of the old results at once.
+        if (!isVisible())
+            m_model->clear();
+        m_rebuild->request();
+    });
     connect(m_controller, &AnalyzerController::filtersChanged, m_rebuild, &DeferredRebuild::request);
-    connect(m_controller, &AnalyzerController::plannedActionsChanged, m_rebuild, &DeferredRebuild::request);
+    connect(m_controller, &AnalyzerController::plannedActionsChanged, m_tagRefresh, &DeferredRebuild::request);
     // The selection may change in another layout; this list shows it too.
-    connect(m_controller, &AnalyzerController::selectionChanged, this,
-            [this] { showSelectedRow(m_listWidget, m_controller->selectedMatchId()); });
+    connect(m_controller, &AnalyzerController::selectionChanged, this, &MatchListWidget::showSelection);
     m_rebuild->request();
 }
 
@@ -45,29 +69,14 @@ MatchListWidget::~MatchListWidget() = default;
 
 void MatchListWidget::rebuild()
 {
-    const QUuid selectedId = m_controller->selectedMatchId();
-    const QSignalBlocker blocker(m_listWidget);
-    m_listWidget->clear();
+    const QSignalBlocker blocker(m_view);
+    m_model->setRows(m_controller->matches(), m_controller->visibleMatchIndexes());
+    showFromFirstRow(m_view, [this] { showSelection(); });
+}
 
-    QListWidgetItem *current = nullptr;
-    for (const FolderMatch &match : m_controller->visibleMatches()) {
-        const int category = static_cast<int>(match.category);
-        const int action = static_cast<int>(m_controller->plannedAction(match.id));
-        const QString tag = action == static_cast<int>(PlannedAction::noAction)
-                                ? QString()
-                                : QStringLiteral("  [%1]").arg(plannedActionShortLabel(action));
-        const QString secondLine = matchKindText(category) + QStringLiteral(" \u00B7 ")
-                                   + similarityText(match.similarityScore) + QStringLiteral(" \u00B7 ")
-                                   + QString::number(match.commonFilesCount) + QStringLiteral(" files \u00B7 ")
-                                   + platform::formatByteSize(match.folderB.totalByteSize) + tag;
-
-        QListWidgetItem *item =
-            addMatchRow(m_listWidget, match, matchPairText(match) + QLatin1Char('\n') + secondLine, 18);
-        if (!selectedId.isNull() && match.id == selectedId)
-            current = item;
-    }
-    if (current)
-        m_listWidget->setCurrentItem(current);
+void MatchListWidget::showSelection()
+{
+    showSelectedRow(m_view, m_model->index(m_model->rowOf(m_controller->selectedMatchId())));
 }
 
 } // namespace qv::ui

@@ -1,12 +1,11 @@
 #include "desktop/ui/MatchRows.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/ui/OneLineText.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QListWidget>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -77,7 +76,7 @@ QString matchKindText(int category)
 
 QString matchPairText(const FolderMatch &match)
 {
-    return match.folderA.name + QStringLiteral(" \u27F7 ") + match.folderB.name;
+    return oneLineText(match.folderA.name) + QStringLiteral(" \u27F7 ") + oneLineText(match.folderB.name);
 }
 
 QString similarityText(double score)
@@ -95,7 +94,7 @@ QString escapedToolTip(const QStringList &lines)
 {
     QStringList escaped;
     for (const QString &line : lines)
-        escaped << line.toHtmlEscaped();
+        escaped << oneLineText(line).toHtmlEscaped();
     return QStringLiteral("<p style='white-space:pre'>") + escaped.join(QStringLiteral("<br>"))
            + QStringLiteral("</p>");
 }
@@ -118,17 +117,6 @@ QString matchIdText(const QUuid &id)
     return id.toString(QUuid::WithBraces);
 }
 
-QListWidgetItem *addMatchRow(QListWidget *list, const FolderMatch &match, const QString &text, int iconSize)
-{
-    const int category = static_cast<int>(match.category);
-    auto *item = new QListWidgetItem(text, list);
-    item->setIcon(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), iconSize));
-    item->setData(Qt::UserRole, matchIdText(match.id));
-    item->setToolTip(matchPathsToolTip(match));
-    item->setSizeHint(QSize(0, 48));
-    return item;
-}
-
 void selectMatchFromIdText(AnalyzerController *controller, const QString &idText)
 {
     if (!controller || idText.isEmpty())
@@ -136,27 +124,31 @@ void selectMatchFromIdText(AnalyzerController *controller, const QString &idText
     controller->setSelectedMatchId(QUuid::fromString(idText));
 }
 
-void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *current)
+void selectMatchFromListItem(AnalyzerController *controller, const QModelIndex &current)
 {
-    if (!current)
+    if (!current.isValid())
         return;
-    selectMatchFromIdText(controller, current->data(Qt::UserRole).toString());
+    selectMatchFromIdText(controller, current.siblingAtColumn(0).data(Qt::UserRole).toString());
 }
 
-void showSelectedRow(QListWidget *list, const QUuid &selectedId)
+void showSelectedRow(QAbstractItemView *view, const QModelIndex &row)
 {
-    const QString idText = selectedId.isNull() ? QString() : matchIdText(selectedId);
-    const QSignalBlocker blocker(list);
-    QListWidgetItem *current = list->currentItem();
-    if (current && !idText.isEmpty() && current->data(Qt::UserRole).toString() == idText)
+    const QSignalBlocker blocker(view);
+    if (!row.isValid()) {
+        view->selectionModel()->clear();
         return;
-    for (int row = 0; !idText.isEmpty() && row < list->count(); ++row) {
-        if (list->item(row)->data(Qt::UserRole).toString() == idText) {
-            list->setCurrentRow(row);
-            return;
-        }
     }
-    list->selectionModel()->clear();
+    if (view->currentIndex() != row || !view->selectionModel()->isSelected(row))
+        view->setCurrentIndex(row);
+}
+
+void showFromFirstRow(QAbstractItemView *view, const std::function<void()> &showCurrent)
+{
+    view->scrollToTop();
+    const bool autoScroll = view->hasAutoScroll();
+    view->setAutoScroll(false);
+    showCurrent();
+    view->setAutoScroll(autoScroll);
 }
 
 void keepSelectionOnFocus(QAbstractItemView *view)

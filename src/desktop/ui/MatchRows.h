@@ -3,9 +3,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+
 class QAbstractItemView;
-class QListWidget;
-class QListWidgetItem;
+class QModelIndex;
 
 namespace qv {
 class AnalyzerController;
@@ -25,14 +26,16 @@ QString plannedActionShortLabel(int action);
 /// category value.
 QString matchKindText(int category);
 
-/// "A ⟷ B" by the two folders' names: the first line of a match row.
+/// "A ⟷ B" by the two folders' names, each on one line (oneLineText): the
+/// first line of a match row.
 QString matchPairText(const FolderMatch &match);
 
 /// The score as a whole percent, halves away from zero: 0.875 gives "88%".
 QString similarityText(double score);
 
-/// The tool tip of a match row: both folders' full paths, as escaped rich
-/// text so that a name holding markup shows literally.
+/// The tool tip of a match row: both folders' full paths, each on one line
+/// (oneLineText), as escaped rich text so that a name holding markup shows
+/// literally.
 QString matchPathsToolTip(const FolderMatch &match);
 /// The same for one folder.
 QString folderPathToolTip(const FolderNode &folder);
@@ -40,20 +43,22 @@ QString folderPathToolTip(const FolderNode &folder);
 /// The id text a match row carries under Qt::UserRole (braced form).
 QString matchIdText(const QUuid &id);
 
-/// Appends the row of `match` to `list`: `text` beside the category's icon
-/// `iconSize` pixels square, the id text, the paths tool tip, two lines tall.
-QListWidgetItem *addMatchRow(QListWidget *list, const FolderMatch &match, const QString &text, int iconSize);
-
-/// Selects the match a row stands for. A null row, or one without id text,
-/// does nothing.
-void selectMatchFromListItem(AnalyzerController *controller, QListWidgetItem *current);
+/// Selects the match a row stands for (the id text under Qt::UserRole in
+/// the row's first column). An invalid row, or one without id text, does
+/// nothing.
+void selectMatchFromListItem(AnalyzerController *controller, const QModelIndex &current);
 
 /// The same for a row given by its id text.
 void selectMatchFromIdText(AnalyzerController *controller, const QString &idText);
 
-/// Makes the row of the selected match current in `list` without any signal
-/// of the list; no row is current when the match is not listed.
-void showSelectedRow(QListWidget *list, const QUuid &selectedId);
+/// Makes `row` current and selected in `view` without any signal of the
+/// view; an invalid row leaves no row current or selected.
+void showSelectedRow(QAbstractItemView *view, const QModelIndex &row);
+
+/// Scrolls `view` to its first rows, then runs `showCurrent` (which makes
+/// the selected row current) without letting that scroll the view to it: a
+/// new list starts at its first rows, wherever the selected one is.
+void showFromFirstRow(QAbstractItemView *view, const std::function<void()> &showCurrent);
 
 /// An item view without a current row makes its first row current when it
 /// gains keyboard focus, and so would select that match whenever focus

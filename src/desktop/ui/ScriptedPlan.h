@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/types/AnalysisTypes.h"
 #include "results/ResultVocabulary.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QUuid>
 
 namespace qv {
 class AnalyzerController;
@@ -25,5 +29,10 @@ struct ScriptedPlan {
 
 /// `script` (may be null) gets the script whose counts these are.
 ScriptedPlan scriptedPlan(const AnalyzerController &controller, ScriptFormat format, QString *script = nullptr);
+
+/// The same from copies of what the controller holds (its mode, matches and
+/// staged actions), so that it can run on any thread.
+ScriptedPlan scriptedPlanOf(AnalysisMode mode, const QList<FolderMatch> &matches,
+                            const QHash<QUuid, int> &plannedActions, ScriptFormat format);
 
 } // namespace qv::ui

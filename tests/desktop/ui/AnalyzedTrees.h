@@ -4,6 +4,7 @@
 // views that list matches.
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/ui/MatchViews.h"
 #include "results/AnalysisSession.h"
 #include "support/TestSupport.h"
 
@@ -13,12 +14,11 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QAbstractItemModel>
 #include <QPointer>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <functional>
 #include <optional>
@@ -98,24 +98,26 @@ inline QString idText(const QUuid &id)
     return id.toString(QUuid::WithBraces);
 }
 
-/// The row of `list` carrying this match id, or null.
-inline QListWidgetItem *rowFor(QListWidget *list, const QUuid &id)
+/// The row of `list` carrying this match id, or an invalid index.
+inline QModelIndex rowFor(QAbstractItemView *list, const QUuid &id)
 {
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toString() == idText(id))
-            return list->item(i);
+    const QAbstractItemModel *model = list->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->index(i, 0).data(Qt::UserRole).toString() == idText(id))
+            return model->index(i, 0);
     }
-    return nullptr;
+    return {};
 }
 
-inline void clickRow(QListWidget *list, QListWidgetItem *item)
+/// The display text of a row.
+inline QString rowText(const QModelIndex &row, int column = 0)
 {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    return row.siblingAtColumn(column).data(Qt::DisplayRole).toString();
 }
 
-inline void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+inline void clickRow(QAbstractItemView *view, const QModelIndex &row)
 {
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
 }
 
 /// Handles the modal dialogs that `trigger` opens, one handler per dialog

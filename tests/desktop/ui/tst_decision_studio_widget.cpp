@@ -9,11 +9,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QThreadPool>
 
 using namespace qv;
 using namespace qv::ui;
@@ -45,12 +45,17 @@ const QStringList kSegments = {QStringLiteral("No Action"), QStringLiteral("Keep
                                QStringLiteral("Update A from B")};
 
 /// The names of the queue's rows, in order ("Docs ⟷ Docs").
-QStringList rowNames(QListWidget *queue)
+QStringList rowNames(QAbstractItemView *queue)
 {
     QStringList names;
-    for (int i = 0; i < queue->count(); ++i)
-        names << queue->item(i)->text().section(QLatin1Char('\n'), 0, 0);
+    for (int i = 0; i < queue->model()->rowCount(); ++i)
+        names << test::rowText(queue->model()->index(i, 0)).section(QLatin1Char('\n'), 0, 0);
     return names;
+}
+
+int rowCount(QAbstractItemView *queue)
+{
+    return queue->model()->rowCount();
 }
 
 } // namespace
@@ -72,10 +77,11 @@ private slots:
     void autoStageButtons();
     void summaryAgreesWithTheScript();
     void reviewOpensThePlan();
+    void largePlanIsCountedOnThePool();
     void fitsTheSmallestWindow();
 
 private:
-    QListWidget *queue() const { return m_studio->findChild<QListWidget *>(); }
+    MatchRowView *queue() const { return m_studio->findChild<MatchRowView *>(); }
     QLineEdit *filterField() const
     {
         for (QLineEdit *field : m_studio->findChildren<QLineEdit *>()) {
@@ -117,7 +123,7 @@ void TestDecisionStudioWidget::withoutResults()
     AnalyzerController controller;
     DecisionStudioWidget studio(&controller);
     studio.show();
-    QCOMPARE(studio.findChild<QListWidget *>()->count(), 0);
+    QCOMPARE(rowCount(studio.findChild<MatchRowView *>()), 0);
     QVERIFY(labelStartingWith(&studio, {QStringLiteral("No actions staged yet \u2014 select a match below to decide")}));
     QVERIFY(!button(&studio, QStringLiteral("Review && Export Plan\u2026"))->isEnabled());
     for (const QString &segment : kSegments)
@@ -131,17 +137,17 @@ void TestDecisionStudioWidget::withoutResults()
 void TestDecisionStudioWidget::queueRowsInResultOrder()
 {
     const QList<FolderMatch> &matches = m_controller->matches();
-    QCOMPARE(queue()->count(), matches.size());
+    QCOMPARE(rowCount(queue()), matches.size());
     for (int i = 0; i < matches.size(); ++i) {
         const FolderMatch &match = matches.at(i);
-        QListWidgetItem *row = queue()->item(i);
-        QCOMPARE(row->data(Qt::UserRole).toString(), test::idText(match.id));
-        QCOMPARE(row->sizeHint(), QSize(0, 48));
+        const QModelIndex row = queue()->model()->index(i, 0);
+        QCOMPARE(row.data(Qt::UserRole).toString(), test::idText(match.id));
+        QCOMPARE(row.data(Qt::SizeHintRole).toSize(), QSize(0, 48));
     }
     // Folder B's size, also where folder A is the larger side.
     const std::optional<FolderMatch> music = test::matchBetween(*m_controller, "srcA/Music", "srcB/Music");
     QVERIFY(music);
-    QCOMPARE(test::rowFor(queue(), music->id)->text(),
+    QCOMPARE(test::rowText(test::rowFor(queue(), music->id)),
              QStringLiteral("Music \u27F7 Music\nA has +files \u00B7 ") + platform::formatByteSize(6000));
 }
 
@@ -149,7 +155,7 @@ void TestDecisionStudioWidget::queueFollowsSelectionWithoutMovingIt()
 {
     // New results select the first match, and its row is current.
     QCOMPARE(m_controller->selectedMatchId(), m_controller->matches().first().id);
-    QCOMPARE(queue()->currentRow(), 0);
+    QCOMPARE(queue()->currentIndex().row(), 0);
 
     const std::optional<FolderMatch> work = test::matchBetween(*m_controller, "srcA/Work", "srcB/Work");
     QVERIFY(work);
@@ -158,21 +164,21 @@ void TestDecisionStudioWidget::queueFollowsSelectionWithoutMovingIt()
 
     QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
     m_studio->rebuildQueue();
-    QCOMPARE(queue()->currentItem(), test::rowFor(queue(), work->id));
+    QCOMPARE(queue()->currentIndex(), test::rowFor(queue(), work->id));
     QCOMPARE(selection.count(), 0);
 
     // A selection made in another layout moves the current row along.
     const std::optional<FolderMatch> music = test::matchBetween(*m_controller, "srcA/Music", "srcB/Music");
     QVERIFY(music);
     m_controller->setSelectedMatchId(music->id);
-    QCOMPARE(queue()->currentItem(), test::rowFor(queue(), music->id));
+    QCOMPARE(queue()->currentIndex(), test::rowFor(queue(), music->id));
     m_controller->setSelectedMatchId(work->id);
-    QCOMPARE(queue()->currentItem(), test::rowFor(queue(), work->id));
+    QCOMPARE(queue()->currentIndex(), test::rowFor(queue(), work->id));
     selection.clear();
 
     // Hidden by the filter: no current row, still on the canvas.
     button(m_studio, QStringLiteral("Dup"))->click();
-    QCOMPARE(queue()->currentItem(), nullptr);
+    QCOMPARE(queue()->currentIndex(), QModelIndex());
     QCOMPARE(m_controller->selectedMatchId(), work->id);
     QVERIFY(labelStartingWith(m_studio, {QStringLiteral("Folders Have Diverged")}));
     QCOMPARE(selection.count(), 0);
@@ -182,7 +188,7 @@ void TestDecisionStudioWidget::queueFollowsSelectionWithoutMovingIt()
     button(m_studio, QStringLiteral("All"))->click();
     m_controller->setSelectedNode(nullptr);
     m_studio->rebuildQueue();
-    QCOMPARE(queue()->currentRow(), 0);
+    QCOMPARE(queue()->currentIndex().row(), 0);
     QCOMPARE(m_controller->selectedMatchId(), m_controller->matches().first().id);
 }
 
@@ -232,7 +238,7 @@ void TestDecisionStudioWidget::textFilterSearchesNamesAndPaths()
     QLineEdit *field = filterField();
     QVERIFY(field);
     QTest::keyClicks(field, needle);
-    QCOMPARE(queue()->count(), rows);
+    QCOMPARE(rowCount(queue()), rows);
 }
 
 void TestDecisionStudioWidget::decisionSegments()
@@ -248,7 +254,7 @@ void TestDecisionStudioWidget::decisionSegments()
     QCOMPARE(m_controller->plannedAction(work->id), int(PlannedAction::keepBDeleteA));
     for (const QString &segment : kSegments)
         QCOMPARE(button(m_studio, segment)->isChecked(), segment == keepB->text());
-    QVERIFY(test::rowFor(queue(), work->id)->text().endsWith(QStringLiteral("  \u2713 Delete A")));
+    QVERIFY(test::rowText(test::rowFor(queue(), work->id)).endsWith(QStringLiteral("  \u2713 Delete A")));
     QCOMPARE(summary()->text(), QStringLiteral("Staged: 1 deletion(s), 0 sync(s) \u00B7 Reclaimable: ")
                                     + platform::formatByteSize(work->folderA.totalByteSize));
     QVERIFY(button(m_studio, QStringLiteral("Review && Export Plan\u2026"))->isEnabled());
@@ -261,7 +267,7 @@ void TestDecisionStudioWidget::decisionSegments()
 
     button(m_studio, QStringLiteral("No Action"))->click();
     QCOMPARE(changed.count(), 1);
-    QVERIFY(!test::rowFor(queue(), work->id)->text().contains(QChar(0x2713)));
+    QVERIFY(!test::rowText(test::rowFor(queue(), work->id)).contains(QChar(0x2713)));
     QCOMPARE(summary()->text(), QStringLiteral("No actions staged yet \u2014 select a match below to decide"));
     QVERIFY(!button(m_studio, QStringLiteral("Review && Export Plan\u2026"))->isEnabled());
 
@@ -298,7 +304,7 @@ void TestDecisionStudioWidget::autoStageButtons()
         }
     }
     button(m_studio, QStringLiteral("Staged"))->click();
-    QCOMPARE(queue()->count(), 5);
+    QCOMPARE(rowCount(queue()), 5);
 }
 
 void TestDecisionStudioWidget::summaryAgreesWithTheScript()
@@ -338,6 +344,47 @@ void TestDecisionStudioWidget::reviewOpensThePlan()
     QCOMPARE(title, QStringLiteral("Staged Action Plan"));
     QCOMPARE(summary()->text(), QStringLiteral("No actions staged yet \u2014 select a match below to decide"));
     QVERIFY(m_studio->findChildren<ActionPlanDialog *>().isEmpty());
+}
+
+void TestDecisionStudioWidget::largePlanIsCountedOnThePool()
+{
+    // More exact duplicates than the summary counts at once; the count
+    // arrives from the pool, and the rows are tagged at once.
+    AnalysisSession session;
+    for (int i = 0; i < 1200; ++i) {
+        FolderMatch match;
+        match.folderA.name = QStringLiteral("F%1").arg(i);
+        match.folderA.relativePathFromRoot = match.folderA.name;
+        match.folderA.path = QStringLiteral("/qv-test-absent/a/") + match.folderA.name;
+        match.folderA.totalByteSize = 1000;
+        match.folderB = match.folderA;
+        match.folderB.id = QUuid::createUuid();
+        match.folderB.path = QStringLiteral("/qv-test-absent/b/") + match.folderB.name;
+        session.matches << match;
+    }
+    session.summary = ScanSummary{};
+    AnalyzerController controller;
+    DecisionStudioWidget studio(&controller);
+    studio.show();
+    controller.applySession(session);
+    const auto summaryText = [&studio] {
+        return labelStartingWith(&studio, {QStringLiteral("Staged:"), QStringLiteral("No actions staged yet")})->text();
+    };
+    QCOMPARE(summaryText(), QStringLiteral("No actions staged yet \u2014 select a match below to decide"));
+
+    button(&studio, QStringLiteral("Auto-Stage Exact Duplicates"))->click();
+    auto *rows = studio.findChild<MatchRowView *>()->model();
+    QVERIFY(test::rowText(rows->index(1199, 0)).endsWith(QStringLiteral("  \u2713 Delete B")));
+    // A decision taken back while the count runs is in the count shown.
+    controller.setPlannedAction(session.matches.first().id, int(PlannedAction::noAction));
+    const QString expected = QStringLiteral("Staged: 1199 deletion(s), 0 sync(s) \u00B7 Reclaimable: ")
+                             + platform::formatByteSize(1199 * 1000);
+    QTRY_COMPARE(summaryText(), expected);
+    QVERIFY(button(&studio, QStringLiteral("Review && Export Plan\u2026"))->isEnabled());
+    // No older count lands on top of it afterwards.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(summaryText(), expected);
 }
 
 void TestDecisionStudioWidget::fitsTheSmallestWindow()

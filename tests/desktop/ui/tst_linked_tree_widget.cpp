@@ -5,23 +5,28 @@
 #include "engine/platform/Platform.h"
 
 #include <QSignalSpy>
-#include <QTreeWidget>
 
 using namespace qv;
 using namespace qv::ui;
 
 namespace {
 
-QTreeWidgetItem *childFor(QTreeWidget *tree, const QUuid &id)
+QModelIndex childFor(QTreeView *tree, const QUuid &id)
 {
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *group = tree->topLevelItem(i);
-        for (int j = 0; j < group->childCount(); ++j) {
-            if (group->child(j)->data(0, Qt::UserRole).toString() == test::idText(id))
-                return group->child(j);
+    const QAbstractItemModel *model = tree->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex group = model->index(i, 0);
+        for (int j = 0; j < model->rowCount(group); ++j) {
+            if (model->index(j, 0, group).data(Qt::UserRole).toString() == test::idText(id))
+                return model->index(j, 0, group);
         }
     }
-    return nullptr;
+    return {};
+}
+
+int topLevelCount(QTreeView *tree)
+{
+    return tree->model()->rowCount();
 }
 
 } // namespace
@@ -44,7 +49,7 @@ private:
     test::AnalyzedTrees m_trees;
     AnalyzerController *m_controller = nullptr;
     LinkedTreeWidget *m_view = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    MatchTreeView *m_tree = nullptr;
 };
 
 void TestLinkedTreeWidget::initTestCase()
@@ -54,40 +59,41 @@ void TestLinkedTreeWidget::initTestCase()
     m_view = new LinkedTreeWidget(m_controller);
     m_view->resize(700, 500);
     m_view->show();
-    m_tree = m_view->findChild<QTreeWidget *>();
+    m_tree = m_view->findChild<MatchTreeView *>();
     QVERIFY(m_tree);
     QVERIFY(test::analyze(*m_controller, m_trees.pathA(), m_trees.pathB()));
 }
 
 void TestLinkedTreeWidget::groupsAndRows()
 {
-    QCOMPARE(m_tree->headerItem()->text(0), QStringLiteral("Source Folder / Linked Counterpart"));
-    QCOMPARE(m_tree->headerItem()->text(1), QStringLiteral("Relation"));
-    QCOMPARE(m_tree->headerItem()->text(2), QStringLiteral("Size"));
+    const QAbstractItemModel *model = m_tree->model();
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Source Folder / Linked Counterpart"));
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Relation"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Size"));
 
     const QList<FolderMatchGroup> &groups = m_controller->matchGroups();
     QCOMPARE(groups.size(), 5);
-    QCOMPARE(m_tree->topLevelItemCount(), groups.size());
+    QCOMPARE(topLevelCount(m_tree), groups.size());
     for (int i = 0; i < groups.size(); ++i) {
-        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        const QModelIndex row = model->index(i, 0);
         const FolderMatchGroup &group = groups.at(i);
-        QVERIFY(row->isExpanded());
-        QCOMPARE(row->text(0), group.folder.relativePathFromRoot);
-        QCOMPARE(row->text(2), platform::formatByteSize(group.folder.totalByteSize));
-        QCOMPARE(row->textAlignment(2), int(Qt::AlignRight | Qt::AlignVCenter));
-        QCOMPARE(row->data(0, Qt::UserRole).toString(), test::idText(group.matches.first().id));
-        QCOMPARE(row->childCount(), group.matches.size());
+        QVERIFY(m_tree->isExpanded(row));
+        QCOMPARE(test::rowText(row, 0), group.folder.relativePathFromRoot);
+        QCOMPARE(test::rowText(row, 2), platform::formatByteSize(group.folder.totalByteSize));
+        QCOMPARE(row.siblingAtColumn(2).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(row.data(Qt::UserRole).toString(), test::idText(group.matches.first().id));
+        QCOMPARE(model->rowCount(row), group.matches.size());
         for (int j = 0; j < group.matches.size(); ++j)
-            QCOMPARE(row->child(j)->data(0, Qt::UserRole).toString(), test::idText(group.matches.at(j).id));
+            QCOMPARE(model->index(j, 0, row).data(Qt::UserRole).toString(), test::idText(group.matches.at(j).id));
     }
 
     // srcA/Photos is folder A of two matches; the internal pair in B is a group of its own.
     const std::optional<FolderMatch> photos = test::matchBetween(*m_controller, "srcA/Photos", "srcB/Photos");
     QVERIFY(photos);
-    QCOMPARE(childFor(m_tree, photos->id)->parent()->text(1), QStringLiteral("2 linked matches"));
+    QCOMPARE(test::rowText(childFor(m_tree, photos->id).parent(), 1), QStringLiteral("2 linked matches"));
     const std::optional<FolderMatch> internal = test::matchBetween(*m_controller, "srcB/Photos", "srcB/Old/Photos");
     QVERIFY(internal);
-    QCOMPARE(childFor(m_tree, internal->id)->parent()->text(1), QStringLiteral("1 linked match"));
+    QCOMPARE(test::rowText(childFor(m_tree, internal->id).parent(), 1), QStringLiteral("1 linked match"));
 }
 
 void TestLinkedTreeWidget::rowTexts_data()
@@ -116,13 +122,14 @@ void TestLinkedTreeWidget::rowTexts()
     QFETCH(qint64, bytes);
     const std::optional<FolderMatch> match = test::matchBetween(*m_controller, a, b);
     QVERIFY(match);
-    QTreeWidgetItem *row = childFor(m_tree, match->id);
-    QVERIFY(row);
-    QCOMPARE(row->text(0), counterpart);
-    QCOMPARE(row->text(1), relation);
-    QCOMPARE(row->text(2), platform::formatByteSize(bytes));
-    QCOMPARE(row->foreground(1).color(), hig::categoryColor(int(match->category)));
-    QVERIFY(!row->icon(0).isNull());
+    const QModelIndex row = childFor(m_tree, match->id);
+    QVERIFY(row.isValid());
+    QCOMPARE(test::rowText(row, 0), counterpart);
+    QCOMPARE(test::rowText(row, 1), relation);
+    QCOMPARE(test::rowText(row, 2), platform::formatByteSize(bytes));
+    QCOMPARE(row.siblingAtColumn(1).data(Qt::ForegroundRole).value<QBrush>().color(),
+             hig::categoryColor(int(match->category)));
+    QVERIFY(!row.data(Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 void TestLinkedTreeWidget::choosingARowSelectsItsMatch()
@@ -137,10 +144,11 @@ void TestLinkedTreeWidget::choosingARowSelectsItsMatch()
     QCOMPARE(m_controller->selectedMatchId(), old->id);
 
     // A folder row selects the first match of its group, and stays current.
-    QTreeWidgetItem *group = childFor(m_tree, old->id)->parent();
+    const QModelIndex group = childFor(m_tree, old->id).parent();
     test::clickRow(m_tree, group);
-    QCOMPARE(test::idText(m_controller->selectedMatchId()), group->child(0)->data(0, Qt::UserRole).toString());
-    QCOMPARE(m_tree->currentItem(), group);
+    QCOMPARE(test::idText(m_controller->selectedMatchId()),
+             m_tree->model()->index(0, 0, group).data(Qt::UserRole).toString());
+    QCOMPARE(m_tree->currentIndex(), group);
 }
 
 void TestLinkedTreeWidget::rebuildNeverMovesTheSelection()
@@ -152,14 +160,14 @@ void TestLinkedTreeWidget::rebuildNeverMovesTheSelection()
     QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
 
     m_controller->setSearchText(QStringLiteral("docs"));
-    QCOMPARE(m_tree->topLevelItemCount(), 1);
+    QCOMPARE(topLevelCount(m_tree), 1);
     m_controller->setCategoryFilter(int(MatchCategory::sourceBIsSuperset));
     m_controller->setCategoryFilter(std::nullopt);
     m_controller->setSearchText(QString());
-    QCOMPARE(m_tree->topLevelItemCount(), 5);
+    QCOMPARE(topLevelCount(m_tree), 5);
     QCOMPARE(selection.count(), 0);
     QCOMPARE(m_controller->selectedMatchId(), work->id);
-    QCOMPARE(m_tree->currentItem(), childFor(m_tree, work->id));
+    QCOMPARE(m_tree->currentIndex(), childFor(m_tree, work->id));
 }
 
 void TestLinkedTreeWidget::followsSelectionMadeElsewhere()
@@ -168,9 +176,9 @@ void TestLinkedTreeWidget::followsSelectionMadeElsewhere()
     QVERIFY(music);
     QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
     m_controller->setSelectedMatchId(music->id);
-    QCOMPARE(m_tree->currentItem(), childFor(m_tree, music->id));
+    QCOMPARE(m_tree->currentIndex(), childFor(m_tree, music->id));
     m_controller->setSelectedNode(nullptr);
-    QCOMPARE(m_tree->currentItem(), nullptr);
+    QCOMPARE(m_tree->currentIndex(), QModelIndex());
     QCOMPARE(selection.count(), 2);
 }
 
@@ -189,23 +197,24 @@ void TestLinkedTreeWidget::rootFoldersShownByName()
     AnalyzerController controller;
     LinkedTreeWidget view(&controller);
     view.show();
-    auto *tree = view.findChild<QTreeWidget *>();
+    auto *tree = view.findChild<MatchTreeView *>();
+    const QAbstractItemModel *model = tree->model();
     QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("nested")), dir.filePath(QStringLiteral("flat"))));
-    QCOMPARE(tree->topLevelItemCount(), 1);
-    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Photos"));
-    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("\u27F7  flat"));
+    QCOMPARE(topLevelCount(tree), 1);
+    QCOMPARE(test::rowText(model->index(0, 0)), QStringLiteral("Photos"));
+    QCOMPARE(test::rowText(model->index(0, 0, model->index(0, 0))), QStringLiteral("\u27F7  flat"));
 
     QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("flat")), dir.filePath(QStringLiteral("nested"))));
-    QCOMPARE(tree->topLevelItemCount(), 1);
-    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("flat"));
-    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("\u27F7  Photos"));
+    QCOMPARE(topLevelCount(tree), 1);
+    QCOMPARE(test::rowText(model->index(0, 0)), QStringLiteral("flat"));
+    QCOMPARE(test::rowText(model->index(0, 0, model->index(0, 0))), QStringLiteral("\u27F7  Photos"));
 }
 
 void TestLinkedTreeWidget::noResultsNoRows()
 {
     AnalyzerController controller;
     LinkedTreeWidget view(&controller);
-    QCOMPARE(view.findChild<QTreeWidget *>()->topLevelItemCount(), 0);
+    QCOMPARE(topLevelCount(view.findChild<MatchTreeView *>()), 0);
 }
 
 QTEST_MAIN(TestLinkedTreeWidget)

@@ -1,6 +1,7 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/Theme.h"
 #include "desktop/ui/FolderTreeModel.h"
+#include "desktop/ui/FolderSelectorBar.h"
 #include "desktop/ui/MainWindow.h"
 #include "desktop/ui/StatCard.h"
 #include "desktop/DesktopFixture.h"
@@ -84,6 +85,7 @@ private slots:
     void enablingAndPagesByPhase();
     void statusLine_data();
     void statusLine();
+    void failureAfterResultsDropsTheCompletionLine();
     void viewShortcuts();
     void findInResults();
     void tabbingIntoATreeKeepsTheSelection_data();
@@ -101,6 +103,10 @@ private slots:
     void aboutBox();
     void paletteChangeRestyles();
     void closingDuringAScanEndsPromptly();
+    void openKeepsTheWindowAlive();
+    void closingWhileOpeningTouchesNothing();
+    void closingWhileSavingWaitsForTheFile();
+    void saveFailed();
     void everyControlHasAName();
 
 private:
@@ -152,7 +158,8 @@ bool TestMainWindow::saveThrough(const std::function<void()> &trigger, const QSt
     ModalScript script;
     script.then<QFileDialog>([name](QFileDialog *dialog) { typeAndAccept(dialog, name); });
     trigger();
-    return script.done();
+    // The file is written on the pool once the dialog has closed.
+    return script.done() && QTest::qWaitFor([this] { return !m_window->isBusyWithSessionFile(); }, 15000);
 }
 
 QString TestMainWindow::openThrough(const QString &path)
@@ -168,6 +175,10 @@ QString TestMainWindow::openThrough(const QString &path)
         })
         .then<QMessageBox>([&boxText](QMessageBox *box) { boxText = readFailureBox(box); });
     action(QStringLiteral("Open Saved Scan…"))->trigger();
+    // The file is read on the pool once the dialog has closed; a failure
+    // box comes after that.
+    if (!QTest::qWaitFor([this] { return !m_window->isBusyWithSessionFile(); }, 15000))
+        return QStringLiteral("(still reading)");
     return boxText;
 }
 
@@ -325,6 +336,17 @@ void TestMainWindow::statusLine()
     session.summary->scannedInParallel = parallel;
     controller()->applySession(session);
     QCOMPARE(status(), expected);
+}
+
+void TestMainWindow::failureAfterResultsDropsTheCompletionLine()
+{
+    QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
+    QVERIFY(status().startsWith(QStringLiteral("Completed in ")));
+    controller()->setFolderAPath(m_dir.filePath(QStringLiteral("no such folder")));
+    controller()->startAnalysis();
+    QTRY_COMPARE(controller()->phase(), int(AnalysisPhase::Failed));
+    QCOMPARE(page(), 3);
+    QCOMPARE(status(), platform::hardwareProfile().summaryLine());
 }
 
 void TestMainWindow::viewShortcuts()
@@ -687,6 +709,101 @@ void TestMainWindow::closingDuringAScanEndsPromptly()
     m_window = nullptr;
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
     QCoreApplication::processEvents();
+}
+
+void TestMainWindow::openKeepsTheWindowAlive()
+{
+    QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
+    const QString path = m_dir.filePath(QStringLiteral("alive.quorvelscan"));
+    m_window->saveSessionFile(path);
+    QTRY_VERIFY(!m_window->isBusyWithSessionFile());
+    QList<QUuid> saved;
+    for (const FolderMatch &m : controller()->matches())
+        saved << m.id;
+
+    delete m_window;
+    m_window = new MainWindow;
+    m_window->show();
+    controller()->setFolderAPath(m_dir.filePath(QStringLiteral("DriveA")));
+    controller()->setFolderBPath(m_dir.filePath(QStringLiteral("DriveB")));
+    m_window->openSessionFile(path);
+    // Reading: a busy sign, and nothing that would start another file or
+    // replace the results.
+    QVERIFY(m_window->isReadingSessionFile());
+    auto *busy = m_window->findChild<QWidget *>(QStringLiteral("fileBusy"));
+    QVERIFY(busy && busy->isVisible());
+    QVERIFY(busy->findChild<QLabel *>()->text().contains(QStringLiteral("alive.quorvelscan")));
+    for (const char *text : {"Open Saved Scan…", "Save Scan Results…", "Export Markdown Report…", "Run Analyzer"})
+        QVERIFY2(!action(QString::fromUtf8(text))->isEnabled(), text);
+    QVERIFY(!m_window->findChild<FolderSelectorBar *>()->isEnabled());
+    // A second Open and a Save meanwhile are ignored.
+    m_window->openSessionFile(m_dir.filePath(QStringLiteral("no such file")));
+    m_window->saveSessionFile(m_dir.filePath(QStringLiteral("meanwhile.quorvelscan")));
+
+    QTRY_VERIFY(!m_window->isBusyWithSessionFile());
+    QVERIFY(!busy->isVisible());
+    QCOMPARE(controller()->phase(), int(AnalysisPhase::Ready));
+    QList<QUuid> opened;
+    for (const FolderMatch &m : controller()->matches())
+        opened << m.id;
+    QCOMPARE(opened, saved);
+    QCOMPARE(page(), 2);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("meanwhile.quorvelscan"))));
+    QVERIFY(action(QStringLiteral("Open Saved Scan…"))->isEnabled());
+    QVERIFY(m_window->findChild<FolderSelectorBar *>()->isEnabled());
+}
+
+void TestMainWindow::closingWhileOpeningTouchesNothing()
+{
+    QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
+    const QString path = m_dir.filePath(QStringLiteral("closing.quorvelscan"));
+    m_window->saveSessionFile(path);
+    QTRY_VERIFY(!m_window->isBusyWithSessionFile());
+
+    delete m_window;
+    m_window = new MainWindow;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->openSessionFile(path);
+    QVERIFY(m_window->isReadingSessionFile());
+    // The window closes at once and goes; the reading ends on its own.
+    QVERIFY(m_window->close());
+    QVERIFY(!m_window->isVisible());
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+}
+
+void TestMainWindow::closingWhileSavingWaitsForTheFile()
+{
+    QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
+    const QString path = m_dir.filePath(QStringLiteral("on close.quorvelscan"));
+    QFile::remove(path);
+    m_window->saveSessionFile(path);
+    QVERIFY(m_window->isBusyWithSessionFile());
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(AnalysisSession::loadFromFile(path).has_value());
+}
+
+void TestMainWindow::saveFailed()
+{
+    QVERIFY(qv::test::analyzePair(controller(), m_dir.path()));
+    // A folder of that name cannot be made: a file is in the way.
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    QVERIFY(qv::test::makeTree(m_dir.path(), {QStringLiteral("blocker=1")}));
+    QString box;
+    ModalScript script;
+    script.then<QMessageBox>([&box](QMessageBox *shown) { box = readFailureBox(shown); });
+    m_window->saveSessionFile(blocker + QStringLiteral("/inside.quorvelscan"));
+    QTRY_VERIFY(script.done());
+    QVERIFY2(box.startsWith(QStringLiteral("Save Failed|")), qPrintable(box));
+    QVERIFY(box.size() > QStringLiteral("Save Failed|").size());
+    QVERIFY(!m_window->isBusyWithSessionFile());
+    QVERIFY(action(QStringLiteral("Save Scan Results…"))->isEnabled());
 }
 
 void TestMainWindow::everyControlHasAName()

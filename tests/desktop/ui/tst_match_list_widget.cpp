@@ -1,14 +1,34 @@
 #include "desktop/ui/MatchListWidget.h"
 
 #include "AnalyzedTrees.h"
+#include "desktop/ui/FolderTreeModel.h"
+#include "desktop/ui/LinkedTreeWidget.h"
 #include "desktop/ui/MatchRows.h"
+#include "desktop/ui/OneLineText.h"
 #include "engine/platform/Platform.h"
 
-#include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace qv;
 using namespace qv::ui;
+
+namespace {
+
+/// Folder `name` in "a" and an exact copy of it in "b/Old" below `dir`, with
+/// one other file on each side so that the roots themselves differ.
+bool makeCopiedFolder(const QTemporaryDir &dir, const QString &name)
+{
+    QStringList a, b;
+    for (const QString &file : {QStringLiteral("a.avi=3000"), QStringLiteral("b.avi=3000")}) {
+        a << name + QLatin1Char('/') + file;
+        b << QStringLiteral("Old/") + name + QLatin1Char('/') + file;
+    }
+    return test::makeTree(dir.filePath(QStringLiteral("a")), a + QStringList{QStringLiteral("x.txt=1")})
+           && test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")});
+}
+
+} // namespace
 
 class TestMatchListWidget : public QObject {
     Q_OBJECT
@@ -22,13 +42,17 @@ private slots:
     void rebuildKeepsTheSelection();
     void followsSelectionMadeElsewhere();
     void toolTipsShowPathsLiterally();
+    void oneLineText_data();
+    void oneLineText();
+    void namesWithLineBreaksStayOnTheirLine();
+    void searchShowsTheFirstResults();
     void noResultsNoRows();
 
 private:
     test::AnalyzedTrees m_trees;
     AnalyzerController *m_controller = nullptr;
     MatchListWidget *m_view = nullptr;
-    QListWidget *m_list = nullptr;
+    MatchRowView *m_list = nullptr;
 };
 
 void TestMatchListWidget::initTestCase()
@@ -40,7 +64,7 @@ void TestMatchListWidget::initTestCase()
     m_view->show();
     m_view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_view));
-    m_list = m_view->findChild<QListWidget *>();
+    m_list = m_view->findChild<MatchRowView *>();
     QVERIFY(m_list);
     QVERIFY(test::analyze(*m_controller, m_trees.pathA(), m_trees.pathB()));
 }
@@ -49,12 +73,13 @@ void TestMatchListWidget::rowsFollowTheVisibleMatches()
 {
     const QList<FolderMatch> &visible = m_controller->visibleMatches();
     QCOMPARE(visible.size(), 6);
-    QCOMPARE(m_list->count(), visible.size());
+    QCOMPARE(m_list->model()->rowCount(), visible.size());
     for (int i = 0; i < visible.size(); ++i) {
         const FolderMatch &match = visible.at(i);
-        QCOMPARE(m_list->item(i)->data(Qt::UserRole).toString(), test::idText(match.id));
-        QCOMPARE(m_list->item(i)->sizeHint(), QSize(0, 48));
-        QVERIFY(!m_list->item(i)->icon().isNull());
+        const QModelIndex row = m_list->model()->index(i, 0);
+        QCOMPARE(row.data(Qt::UserRole).toString(), test::idText(match.id));
+        QCOMPARE(row.data(Qt::SizeHintRole).toSize(), QSize(0, 48));
+        QVERIFY(!row.data(Qt::DecorationRole).value<QIcon>().isNull());
     }
 
     // Every kind of pair, with its own numbers.
@@ -75,9 +100,9 @@ void TestMatchListWidget::rowsFollowTheVisibleMatches()
     for (const auto &row : rows) {
         const std::optional<FolderMatch> match = test::matchBetween(*m_controller, row.a, row.b);
         QVERIFY2(match, row.a);
-        QListWidgetItem *item = test::rowFor(m_list, match->id);
-        QVERIFY2(item, row.a);
-        QCOMPARE(item->text(), row.text);
+        const QModelIndex item = test::rowFor(m_list, match->id);
+        QVERIFY2(item.isValid(), row.a);
+        QCOMPARE(test::rowText(item), row.text);
     }
 }
 
@@ -97,13 +122,13 @@ void TestMatchListWidget::stagedTag()
     QFETCH(QString, tag);
     const std::optional<FolderMatch> match = test::matchBetween(*m_controller, "srcA/Docs", "srcB/Docs");
     QVERIFY(match);
-    const QString untagged = test::rowFor(m_list, match->id)->text();
+    const QString untagged = test::rowText(test::rowFor(m_list, match->id));
     QVERIFY(!untagged.contains(QLatin1Char('[')));
 
     m_controller->setPlannedAction(match->id, action);
-    QCOMPARE(test::rowFor(m_list, match->id)->text(), untagged + tag);
+    QCOMPARE(test::rowText(test::rowFor(m_list, match->id)), untagged + tag);
     m_controller->setPlannedAction(match->id, int(PlannedAction::noAction));
-    QCOMPARE(test::rowFor(m_list, match->id)->text(), untagged);
+    QCOMPARE(test::rowText(test::rowFor(m_list, match->id)), untagged);
 }
 
 void TestMatchListWidget::choosingARowSelectsItsMatch()
@@ -113,7 +138,7 @@ void TestMatchListWidget::choosingARowSelectsItsMatch()
         QVERIFY(match);
         test::clickRow(m_list, test::rowFor(m_list, match->id));
         QCOMPARE(m_controller->selectedMatchId(), match->id);
-        QCOMPARE(m_list->currentItem(), test::rowFor(m_list, match->id));
+        QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, match->id));
     }
 }
 
@@ -128,19 +153,19 @@ void TestMatchListWidget::rebuildKeepsTheSelection()
     // The selected row stays current through rebuilds of every cause.
     m_controller->setSortKey(int(MatchSortKey::name));
     m_controller->setPlannedAction(work->id, int(PlannedAction::syncAtoB));
-    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, work->id));
-    QCOMPARE(m_list->currentItem()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Work \u27F7 Work"));
+    QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, work->id));
+    QCOMPARE(test::rowText(m_list->currentIndex()).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Work \u27F7 Work"));
 
     // Filtered out: no current row, and the controller keeps its selection.
     m_controller->setSearchText(QStringLiteral("  PHOT "));
-    QCOMPARE(m_list->count(), 3);
-    QCOMPARE(m_list->currentItem(), nullptr);
+    QCOMPARE(m_list->model()->rowCount(), 3);
+    QCOMPARE(m_list->currentIndex(), QModelIndex());
     // Keyboard focus passing to the list selects nothing by itself.
     m_list->clearFocus();
     m_list->setFocus(Qt::TabFocusReason);
     QVERIFY(m_list->hasFocus());
     m_controller->setSearchText(QString());
-    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, work->id));
+    QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, work->id));
     QCOMPARE(selection.count(), 0);
     QCOMPARE(m_controller->selectedMatchId(), work->id);
 
@@ -154,11 +179,11 @@ void TestMatchListWidget::followsSelectionMadeElsewhere()
     QVERIFY(docs);
     QSignalSpy selection(m_controller, &AnalyzerController::selectionChanged);
     m_controller->setSelectedMatchId(docs->id);
-    QCOMPARE(m_list->currentItem(), test::rowFor(m_list, docs->id));
-    QVERIFY(m_list->currentItem()->isSelected());
+    QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, docs->id));
+    QVERIFY(m_list->selectionModel()->isSelected(m_list->currentIndex()));
     m_controller->setSelectedNode(nullptr);
-    QCOMPARE(m_list->currentItem(), nullptr);
-    QVERIFY(m_list->selectedItems().isEmpty());
+    QCOMPARE(m_list->currentIndex(), QModelIndex());
+    QVERIFY(m_list->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(selection.count(), 2);
 }
 
@@ -168,33 +193,127 @@ void TestMatchListWidget::toolTipsShowPathsLiterally()
     // their paths, markup in a name shown as the characters it is.
     QTemporaryDir dir;
     const QString name = QStringLiteral("<b>Tom & Jerry<i>  1");
-    const QStringList files = {QStringLiteral("a.avi=3000"), QStringLiteral("b.avi=3000")};
-    QStringList a, b;
-    for (const QString &file : files) {
-        a << name + QLatin1Char('/') + file;
-        b << QStringLiteral("Old/") + name + QLatin1Char('/') + file;
-    }
-    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("a")), a + QStringList{QStringLiteral("x.txt=1")}));
-    QVERIFY(test::makeTree(dir.filePath(QStringLiteral("b")), b + QStringList{QStringLiteral("y.txt=2")}));
+    QVERIFY(makeCopiedFolder(dir, name));
     AnalyzerController controller;
     MatchListWidget view(&controller);
     view.show();
     QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
-    auto *list = view.findChild<QListWidget *>();
-    QCOMPARE(list->count(), 1);
-    QVERIFY(list->item(0)->text().startsWith(name + QStringLiteral(" \u27F7 ") + name + QLatin1Char('\n')));
+    auto *list = view.findChild<MatchRowView *>();
+    QCOMPARE(list->model()->rowCount(), 1);
+    const QModelIndex row = list->model()->index(0, 0);
+    QVERIFY(test::rowText(row).startsWith(name + QStringLiteral(" \u27F7 ") + name + QLatin1Char('\n')));
     const QString escaped = QStringLiteral("&lt;b&gt;Tom &amp; Jerry&lt;i&gt;  1");
-    QCOMPARE(list->item(0)->toolTip(),
+    QCOMPARE(row.data(Qt::ToolTipRole).toString(),
              QStringLiteral("<p style='white-space:pre'>Folder A: ") + dir.filePath(QStringLiteral("a/")).toHtmlEscaped()
                  + escaped + QStringLiteral("<br>Folder B: ") + dir.filePath(QStringLiteral("b/Old/")).toHtmlEscaped()
                  + escaped + QStringLiteral("</p>"));
+}
+
+void TestMatchListWidget::oneLineText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("Photos 2019 \u00E9t\u00E9") << QStringLiteral("Photos 2019 \u00E9t\u00E9");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("a\u23CEb");
+    QTest::newRow("CR LF is one break") << QStringLiteral("a\r\nb") << QStringLiteral("a\u23CEb");
+    QTest::newRow("CR, VT, FF, NEL") << QStringLiteral("\r\v\f\u0085") << QStringLiteral("\u23CE\u23CE\u23CE\u23CE");
+    QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029") << QStringLiteral("a\u23CEb\u23CE");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\u21E5b");
+    QTest::newRow("escape, DEL and a C1 code") << QStringLiteral("\x1B[0m\x7F\u009B")
+                                               << QStringLiteral("\\x1B[0m\\x7F\\x9B");
+    QTest::newRow("NUL") << QString(QChar(0)) << QStringLiteral("\\x00");
+}
+
+void TestMatchListWidget::oneLineText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(ui::oneLineText(name), shown);
+}
+
+void TestMatchListWidget::namesWithLineBreaksStayOnTheirLine()
+{
+    // A name holding a line break shows it as a mark on the row's first
+    // line, in the match list and in the linked tree alike.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("Tax\n2019\treturns");
+    const QString shown = QStringLiteral("Tax\u23CE2019\u21E5returns");
+    QVERIFY(makeCopiedFolder(dir, name));
+    AnalyzerController controller;
+    MatchListWidget list(&controller);
+    LinkedTreeWidget tree(&controller);
+    list.show();
+    tree.show();
+    QVERIFY(test::analyze(controller, dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
+
+    const QAbstractItemModel *rows = list.findChild<MatchRowView *>()->model();
+    QCOMPARE(rows->rowCount(), 1);
+    const QStringList lines = test::rowText(rows->index(0, 0)).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), shown + QStringLiteral(" \u27F7 ") + shown);
+    QVERIFY(rows->index(0, 0).data(Qt::ToolTipRole).toString().contains(QStringLiteral("Old/") + shown));
+
+    const QAbstractItemModel *groups = tree.findChild<MatchTreeView *>()->model();
+    QCOMPARE(test::rowText(groups->index(0, 0)), shown);
+    QCOMPARE(test::rowText(groups->index(0, 0, groups->index(0, 0))), QStringLiteral("\u27F7  Old/") + shown);
+    // So do the folder trees, name and counterpart.
+    FolderTreeModel folders;
+    folders.setRoot(controller.filteredTreeB());
+    const QModelIndex folder = folders.indexForPath(QStringLiteral("Old/") + name);
+    QCOMPARE(folder.data().toString(), shown);
+    QVERIFY(folder.siblingAtColumn(2).data().toString().endsWith(shown));
+    // The search still finds the name as it is.
+    controller.setSearchText(QStringLiteral("tax\n2019"));
+    QCOMPARE(rows->rowCount(), 1);
+}
+
+void TestMatchListWidget::searchShowsTheFirstResults()
+{
+    // Eighty pairs, far more than the views show at once.
+    AnalysisSession session;
+    for (int i = 0; i < 80; ++i) {
+        FolderMatch match;
+        match.folderA.name = QStringLiteral("Folder %1").arg(i, 2, 10, QLatin1Char('0'));
+        match.folderA.relativePathFromRoot = match.folderA.name;
+        match.folderA.path = QStringLiteral("/mnt/a/") + match.folderA.name;
+        match.folderB = match.folderA;
+        match.folderB.id = QUuid::createUuid();
+        match.folderB.path = QStringLiteral("/mnt/b/") + match.folderB.name;
+        session.matches << match;
+    }
+    session.summary = ScanSummary{};
+    AnalyzerController controller;
+    MatchListWidget list(&controller);
+    LinkedTreeWidget tree(&controller);
+    for (QWidget *view : {static_cast<QWidget *>(&list), static_cast<QWidget *>(&tree)}) {
+        view->resize(500, 300);
+        view->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    controller.applySession(session);
+    // Nothing selected, so that no current row pulls the view anywhere.
+    controller.setSelectedMatchId(QUuid());
+
+    const QList<QAbstractItemView *> views = {list.findChild<MatchRowView *>(), tree.findChild<MatchTreeView *>()};
+    for (QAbstractItemView *view : views) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+    }
+    controller.setSearchText(QStringLiteral("folder 1"));
+    for (QAbstractItemView *view : views) {
+        QCOMPARE(view->model()->rowCount(), 10);
+        QCoreApplication::processEvents();
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        QVERIFY2(first.top() >= 0 && first.top() < view->viewport()->height(), view->metaObject()->className());
+    }
 }
 
 void TestMatchListWidget::noResultsNoRows()
 {
     AnalyzerController controller;
     MatchListWidget view(&controller);
-    QCOMPARE(view.findChild<QListWidget *>()->count(), 0);
+    QCOMPARE(view.findChild<MatchRowView *>()->model()->rowCount(), 0);
     QCOMPARE(plannedActionShortLabel(int(PlannedAction::noAction)), QStringLiteral("None"));
     QCOMPARE(plannedActionShortLabel(7), QStringLiteral("None"));
 }

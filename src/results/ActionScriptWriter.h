@@ -2,6 +2,7 @@
 
 #include "engine/types/AnalysisTypes.h"
 #include "results/ResultVocabulary.h"
+#include "results/ScriptQuoting.h"
 
 #include <QHash>
 #include <QList>
@@ -46,9 +47,5 @@ struct StagedTotals {
 QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
                           const QHash<QUuid, PlannedAction> &plannedActions, ScriptFormat format,
                           StagedTotals *written = nullptr, const AnalyzerSettings *analyzedWith = nullptr);
-
-/// Puts a backslash before every backslash, double quote, dollar sign and
-/// backtick, for the inside of a bash double-quoted string.
-QString escapeForBashDoubleQuotes(QString text);
 
 } // namespace qv

@@ -1,28 +1,19 @@
 #include "results/ActionScriptWriter.h"
 
 #include "engine/platform/Platform.h"
+#include "engine/types/ByteSums.h"
 #include "results/FolderLocator.h"
 #include "results/ScriptForm.h"
 #include "results/ScriptSafetyChecks.h"
 
 #include <QDateTime>
 #include <QStringList>
-#include <QtNumeric>
 
-#include <limits>
 #include <optional>
 
 namespace qv {
 
 namespace {
-
-qint64 addSaturating(qint64 total, qint64 bytes)
-{
-    qint64 sum = 0;
-    if (qAddOverflow(total, bytes, &sum))
-        return bytes > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
 
 struct ScriptParts {
     QStringList syncLines;
@@ -41,7 +32,7 @@ void addDeletion(ScriptParts &parts, const FolderNode &removed, const FolderNode
 {
     parts.deletionLines << form.deletionCommand(removed.path, kept.path) << QString();
     ++parts.totals.deletions;
-    parts.totals.reclaimedBytes = addSaturating(parts.totals.reclaimedBytes, removed.totalByteSize);
+    parts.totals.reclaimedBytes = addBytes(parts.totals.reclaimedBytes, removed.totalByteSize);
 }
 
 void addSync(ScriptParts &parts, const FolderNode &from, const FolderNode &to, const ScriptForm &form)

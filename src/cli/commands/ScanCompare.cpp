@@ -4,6 +4,7 @@
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
 #include "engine/AnalysisRun.h"
+#include "results/ResultVocabulary.h"
 
 #include <atomic>
 
@@ -40,7 +41,7 @@ CommandResult handleScanCompare(const QJsonObject &arguments, const ExecutionOpt
     }
 
     QJsonObject data{
-        {QStringLiteral("mode"), QStringLiteral("dualVolume")},
+        {QStringLiteral("mode"), analysisModeToString(AnalysisMode::dualVolume)},
         {QStringLiteral("path_a"), request.folderAPath},
         {QStringLiteral("path_b"), request.folderBPath},
         {QStringLiteral("same_physical_volume"), run.sameVolume},

@@ -4,6 +4,7 @@
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
 #include "engine/AnalysisRun.h"
+#include "results/ResultVocabulary.h"
 
 #include <atomic>
 
@@ -35,7 +36,7 @@ CommandResult handleScanSingle(const QJsonObject &arguments, const ExecutionOpti
         return analysisFailure(run, QStringLiteral("Provide an existing directory path in 'path'."));
 
     QJsonObject data{
-        {QStringLiteral("mode"), QStringLiteral("singleVolume")},
+        {QStringLiteral("mode"), analysisModeToString(AnalysisMode::singleVolume)},
         {QStringLiteral("path"), path},
         {QStringLiteral("summary"), summaryToJson(run.comparison.summary)},
     };

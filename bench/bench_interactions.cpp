@@ -4,6 +4,7 @@
 // decision queue's filter, staging one decision and auto-staging, Open and
 // Save. Each figure is the longest gap between two turns of the event loop
 // from the action until the window has settled and painted.
+#include "GuiBenchmarkMain.h"
 #include "SyntheticFolders.h"
 
 #include "desktop/AnalyzerController.h"
@@ -369,16 +370,11 @@ void registerShape(int shape)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerShape(0);
-    registerShape(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    loaded.clear();
-    return 0;
+    return runGuiBenchmarks(
+        argc, argv,
+        [] {
+            registerShape(0);
+            registerShape(1);
+        },
+        [] { loaded.clear(); });
 }

@@ -1,3 +1,4 @@
+#include "GuiBenchmarkMain.h"
 #include "ProcessMemory.h"
 #include "SyntheticFolders.h"
 
@@ -236,16 +237,8 @@ BENCHMARK(BM_SaveToJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
+// The window needs a GUI application.
 int main(int argc, char **argv)
 {
-    // The window needs a GUI application; nothing is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // folder tree model's reset, the dual tree's whole rebuild (two filtered
 // copies, two resets, the matched branches expanded) and the first paint
 // that follows, which lays out the expanded rows.
+#include "GuiBenchmarkMain.h"
 #include "HierarchyCount.h"
 #include "SyntheticFolders.h"
 
@@ -141,11 +142,5 @@ BENCHMARK(BM_SingleTreeRebuildAndPaint)->ArgName("unique")->Arg(0)->Arg(1)->Unit
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

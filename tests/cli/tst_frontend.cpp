@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using qv::test::qtParseError;
 using qv::test::runCli;
 
 namespace {
@@ -34,13 +35,6 @@ QByteArray envelope(const QByteArray &code, const QByteArray &message, const QBy
 QByteArray usageError(const QByteArray &message, const QByteArray &hint = {})
 {
     return envelope("INVALID_USAGE", message, hint);
-}
-
-QByteArray qtParseError(const QByteArray &json)
-{
-    QJsonParseError error;
-    QJsonDocument::fromJson(json, &error);
-    return error.errorString().toUtf8();
 }
 
 const QByteArray jsonHint = "Pass a JSON object, e.g. --json '{\\\"path\\\":\\\"/Volumes/DriveA\\\"}'";

@@ -12,16 +12,10 @@
 
 #include <cmath>
 
+using qv::test::qtParseError;
 using qv::test::runCli;
 
 namespace {
-
-QByteArray qtParseError(const QByteArray &json)
-{
-    QJsonParseError error;
-    QJsonDocument::fromJson(json, &error);
-    return error.errorString().toUtf8();
-}
 
 QByteArray rpcError(const QByteArray &id, int code, const QByteArray &message)
 {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -323,6 +324,13 @@ AgentRun agentRun(const QString &command, const QJsonObject &arguments, const QS
                              + flags;
     const ProcessResult result = runCli(args, {}, workingDir);
     return {result.exitCode, cliJsonLine(result), result.err};
+}
+
+QByteArray qtParseError(const QByteArray &json)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(json, &error);
+    return error.errorString().toUtf8();
 }
 
 QJsonObject errorEnvelope(const QString &code, const QString &message, const QString &hint)

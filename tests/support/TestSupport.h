@@ -109,6 +109,9 @@ struct AgentRun {
 AgentRun agentRun(const QString &command, const QJsonObject &arguments, const QStringList &flags = {},
                   const QString &workingDir = {});
 
+/// The message Qt's JSON parser gives for `json`, which the CLI passes on.
+QByteArray qtParseError(const QByteArray &json);
+
 /// {"error": {"code", "message", "hint" only when not empty}}.
 QJsonObject errorEnvelope(const QString &code, const QString &message, const QString &hint = {});
 

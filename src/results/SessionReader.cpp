@@ -102,28 +102,30 @@ struct Span {
 // What the elements of one array will cost.
 struct Tally {
     qint64 objects = 0;
-    qint64 strings = 0;
-    qint64 stringBytes = 0;
+    // Member names, which records do not keep (but for file names, which
+    // are the files' names too), and all other strings.
+    qint64 keys = 0;
+    qint64 values = 0;
+    qint64 valueBytes = 0;
 
-    void add(const Tally &other)
+    Tally minus(const Tally &other) const
     {
-        objects += other.objects;
-        strings += other.strings;
-        stringBytes += other.stringBytes;
+        return {objects - other.objects, keys - other.keys, values - other.values, valueBytes - other.valueBytes};
     }
 };
 
-// Rough costs in bytes, a little above what Qt and the records take: a
-// record's object holds a few strings, each an allocation of its own; Qt's
-// parse of an object is a container with room per member.
+// Rough costs in bytes of what the records take: a file's record (128
+// bytes in a folder's table, 256 as a compared pair) for each object, an
+// allocation for each text, two bytes a character; and of what Qt's parse
+// takes: a container with room per member for each object.
 constexpr qint64 recordObjectCost = 160;
-constexpr qint64 recordStringCost = 40;
+constexpr qint64 recordStringCost = 32;
 constexpr qint64 parsedObjectCost = 160;
 constexpr qint64 parsedStringCost = 48;
 
 qint64 parsedCost(const Tally &tally, qint64 bytes)
 {
-    return tally.objects * parsedObjectCost + tally.strings * parsedStringCost + 2 * bytes;
+    return tally.objects * parsedObjectCost + (tally.keys + tally.values) * parsedStringCost + 2 * bytes;
 }
 
 struct ArrayFound {
@@ -260,8 +262,17 @@ private:
                 break;
             pos += 2;
         }
-        tally.strings += 1;
-        tally.stringBytes += pos - begin;
+        // A member's name is followed by its colon (in the files written,
+        // at once).
+        qint64 after = pos + 1;
+        while (after < m_end && isSpace(m_data[after]))
+            ++after;
+        if (after < m_end && m_data[after] == ':') {
+            tally.keys += 1;
+        } else {
+            tally.values += 1;
+            tally.valueBytes += pos - begin;
+        }
         return pos + 1;
     }
 
@@ -337,9 +348,7 @@ private:
                 return -1;
             m_scan.elements.push_back(Span{begin, pos});
             ++found.elementCount;
-            const Tally own{found.tally.objects - before.objects, found.tally.strings - before.strings,
-                            found.tally.stringBytes - before.stringBytes};
-            found.largestParse = std::max(found.largestParse, parsedCost(own, pos - begin));
+            found.largestParse = std::max(found.largestParse, parsedCost(found.tally.minus(before), pos - begin));
             pos = skipSpace(pos);
             if (pos < m_end && m_data[pos] == ',') {
                 pos = skipSpace(pos + 1);
@@ -558,7 +567,7 @@ qint64 recordsCost(const ArrayFound &array, Records records)
         return 0;
     const qint64 base = records == Records::matches ? qint64(sizeof(FolderMatch)) : qint64(sizeof(FolderNode));
     return array.elementCount * (base + 64) + (array.tally.objects - array.elementCount) * recordObjectCost
-           + array.tally.strings * recordStringCost + 2 * array.tally.stringBytes;
+           + array.tally.values * recordStringCost + 2 * array.tally.valueBytes;
 }
 
 } // namespace

@@ -465,17 +465,17 @@ BatchResult readBatch(const char *data, const std::vector<Span> &elements, qsize
 constexpr qint64 batchBytes = qint64(1) << 20;
 constexpr qsizetype batchElements = 512;
 
-// Reads the elements of one array on the pool, a few batches per thread at
+// Reads the elements [first, last) on the pool, a few batches per thread at
 // a time, and hands each batch's records on in order. The index of the
 // first element that Qt refused, or -1.
 template<typename Take>
-qsizetype readElements(const char *data, const Scan &scan, const ArrayFound &array, Records records, Take take)
+qsizetype readElements(const char *data, const Scan &scan, qsizetype first, qsizetype last, Records records,
+                       Take take)
 {
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const std::size_t maxInFlight = std::size_t(3 * threads);
     std::deque<QFuture<BatchResult>> inFlight;
-    const qsizetype last = array.firstElement + array.elementCount;
-    qsizetype next = array.firstElement;
+    qsizetype next = first;
     qsizetype refused = -1;
     while (next < last || !inFlight.empty()) {
         while (refused < 0 && next < last && inFlight.size() < maxInFlight) {
@@ -652,6 +652,19 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
     qsizetype firstRefused = -1;
     for (qsizetype i = 0; i < scan.arrays.size() && firstRefused < 0; ++i) {
         const ArrayFound &array = scan.arrays.at(i);
+        if (kinds.at(i) == Records::none) {
+            // Arrays that hold no records are only checked, all those in a
+            // row at once, however many tiny ones a file holds.
+            qsizetype last = i;
+            while (last + 1 < scan.arrays.size() && kinds.at(last + 1) == Records::none)
+                ++last;
+            const ArrayFound &lastArray = scan.arrays.at(last);
+            firstRefused = readElements(data, scan, array.firstElement,
+                                        lastArray.firstElement + lastArray.elementCount, Records::none,
+                                        [](BatchResult &) {});
+            i = last;
+            continue;
+        }
         QList<FolderNode> *nodes = nullptr;
         for (int list = 1; list < 3; ++list) {
             if (holder[list] == i)
@@ -661,7 +674,8 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
             session.matches.reserve(array.elementCount);
         if (nodes)
             nodes->reserve(array.elementCount);
-        firstRefused = readElements(data, scan, array, kinds.at(i), [&](BatchResult &result) {
+        firstRefused = readElements(data, scan, array.firstElement, array.firstElement + array.elementCount,
+                                    kinds.at(i), [&](BatchResult &result) {
             appendAll(session.matches, result.matches);
             if (nodes)
                 appendAll(*nodes, result.nodes);

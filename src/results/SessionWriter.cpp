@@ -156,6 +156,7 @@ bool session::write(const AnalysisSession &session, const TextSink &sink, qint64
     // go in place of the root's empty lists, which stand as "[\n    ]" on
     // the key's line. The keys are in the root's (sorted) order, so the
     // places come in turn.
+    const platform::LargeAllocations largeAllocations;
     const QByteArray rootText = QJsonDocument(rootWithoutRecords(session)).toJson(QJsonDocument::Indented);
     Output out(sink, maxBytes);
     qsizetype copied = 0;

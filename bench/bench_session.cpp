@@ -180,8 +180,9 @@ void BM_OpenInWindow(benchmark::State &state)
     openInto<qv::ui::MainWindow>(state, [](qv::ui::MainWindow &window) { return window.controller(); });
 }
 
-// The steps of Open, one by one: the file's bytes, the JSON document, the
-// session made from it (the document included), and the controller taking it.
+// The steps of Open, one by one: the file's bytes, the session made from
+// them, and the controller taking it; and for comparison Qt's parse of the
+// whole document, which Open no longer makes.
 void BM_OpenReadFile(benchmark::State &state)
 {
     const QString &path = sessionFile();

@@ -19,6 +19,13 @@ struct ReadLimits {
     /// records would need more is refused before they are. Negative: what the
     /// machine has available when the file has been read.
     qint64 memoryBudget = -1;
+    /// Records needing more than this much memory are refused when they also
+    /// need more than `maxMemoryPerByte` times the file's size: the files the
+    /// programs write need 1 to 3 times (5 for folders of one-letter file
+    /// names), while each empty record of a crafted file becomes a whole
+    /// record (5 MB of empty matches would take 1 GB).
+    qint64 amplificationCheckedAbove = qint64(256) << 20;
+    int maxMemoryPerByte = 16;
 };
 
 /// Builds the session record by record from the document's bytes, never the

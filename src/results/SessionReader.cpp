@@ -631,13 +631,20 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
                 kinds[index] = list == 0 ? Records::matches : Records::nodes;
             }
         }
-        qint64 needed = 0;
+        qint64 records = 0;
         qint64 largestParse = 0;
         for (qsizetype i = 0; i < scan.arrays.size(); ++i) {
-            needed += recordsCost(scan.arrays.at(i), kinds.at(i));
+            records += recordsCost(scan.arrays.at(i), kinds.at(i));
             largestParse = std::max(largestParse, scan.arrays.at(i).largestParse);
         }
-        needed += largestParse * QThreadPool::globalInstance()->maxThreadCount();
+        if (records > limits.amplificationCheckedAbove && records / limits.maxMemoryPerByte > bytes.size()) {
+            setError(error, QStringLiteral("Refusing a session whose records would need about %1 of memory, "
+                                           "%2 times the size of its file.")
+                                .arg(platform::formatByteSize(records))
+                                .arg(records / std::max<qint64>(bytes.size(), 1)));
+            return std::nullopt;
+        }
+        const qint64 needed = records + largestParse * QThreadPool::globalInstance()->maxThreadCount();
         const qint64 budget = budgetOf(limits);
         if (needed > budget) {
             setError(error, memoryRefusal(needed, budget));

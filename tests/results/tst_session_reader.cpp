@@ -94,6 +94,8 @@ private slots:
     void loadRefusesBeyondTheLimit();
     void refusesRecordsBeyondTheMemory_data();
     void refusesRecordsBeyondTheMemory();
+    void refusesFilesThatAmplify_data();
+    void refusesFilesThatAmplify();
 
 private:
     void compareReaders(const QByteArray &document);
@@ -309,6 +311,29 @@ void TestSessionReader::refusesRecordsBeyondTheMemory()
         QVERIFY2(error.startsWith(QStringLiteral("Not enough memory to open this session: its records would need about ")),
                  qPrintable(error));
     QVERIFY(session::read(document, unlimited(), &error));
+}
+
+void TestSessionReader::refusesFilesThatAmplify_data()
+{
+    refusesRecordsBeyondTheMemory_data();
+}
+
+void TestSessionReader::refusesFilesThatAmplify()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, refused);
+    // Records beyond 1 MB are held to 16 times the file's size: the saved
+    // session needs a few times its size, empty records 20 to 200. Nested
+    // empty objects outside the record lists cost only while Qt reads them.
+    const bool expected = refused && !QByteArray(QTest::currentDataTag()).contains("settings");
+    session::ReadLimits limits = unlimited();
+    limits.amplificationCheckedAbove = 1 << 20;
+    QString error;
+    const std::optional<AnalysisSession> session = session::read(document, limits, &error);
+    QCOMPARE(!session, expected);
+    if (expected)
+        QVERIFY2(error.startsWith(QStringLiteral("Refusing a session whose records would need about ")),
+                 qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestSessionReader)

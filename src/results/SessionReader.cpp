@@ -532,12 +532,13 @@ QString parseErrorOf(const QByteArray &bytes, const Scan &scan, qsizetype firstR
             copied = following;
         }
     }
+    // Qt's parser takes at most INT_MAX bytes; it stops at the damage, long
+    // before.
     QJsonParseError error;
     if (copied == 0) {
-        QJsonDocument::fromJson(bytes, &error);
+        QJsonDocument::fromJson(QByteArray::fromRawData(bytes.constData(), std::min<qsizetype>(bytes.size(), INT_MAX)),
+                                &error);
     } else {
-        // Qt's parser takes at most INT_MAX bytes; it stops at the damage,
-        // long before.
         shortened.append(bytes.constData() + copied,
                          std::min<qint64>(bytes.size() - copied, INT_MAX - shortened.size()));
         QJsonDocument::fromJson(shortened, &error);

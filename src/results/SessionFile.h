@@ -37,6 +37,11 @@ struct ReadLimits {
 std::optional<AnalysisSession> read(const QByteArray &bytes, const ReadLimits &limits, QString *error);
 std::optional<AnalysisSession> load(const QString &path, const ReadLimits &limits, QString *error);
 
+/// Empties the session's record lists, freeing the records on the thread
+/// pool: a session of millions of files takes most of a second to free on
+/// one thread. Lists shared with another copy are only let go.
+void releaseInParallel(AnalysisSession &session);
+
 /// The reader through one QJsonDocument of the whole file, kept as the
 /// reference the reader above is held to.
 std::optional<AnalysisSession> readWholeDocument(const QByteArray &bytes, QString *error);

@@ -573,6 +573,44 @@ qint64 recordsCost(const ArrayFound &array, Records records)
 
 } // namespace
 
+namespace {
+
+void release(FolderNode &node)
+{
+    node.descendantFiles = FileTable();
+    node.name = node.path = node.relativePathFromRoot = node.structuralFingerprint = QString();
+}
+
+void release(FolderMatch &match)
+{
+    release(match.folderA);
+    release(match.folderB);
+    match.filesOnlyInA = match.filesOnlyInB = QList<FileItem>();
+    match.modifiedFiles = match.identicalFiles = QList<FileComparison>();
+}
+
+template<typename T>
+void releaseList(QList<T> &list)
+{
+    QList<T> held = std::move(list);
+    if (held.isDetached()) {
+        T *const items = held.data();
+        json::inSlices(held.size(), [items](qsizetype, qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                release(items[i]);
+        });
+    }
+}
+
+} // namespace
+
+void session::releaseInParallel(AnalysisSession &session)
+{
+    releaseList(session.matches);
+    releaseList(session.scannedNodesA);
+    releaseList(session.scannedNodesB);
+}
+
 std::optional<AnalysisSession> session::readWholeDocument(const QByteArray &bytes, QString *error)
 {
     QJsonParseError parseError;

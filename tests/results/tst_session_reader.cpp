@@ -96,6 +96,7 @@ private slots:
     void refusesRecordsBeyondTheMemory();
     void refusesFilesThatAmplify_data();
     void refusesFilesThatAmplify();
+    void releaseKeepsSharedCopies();
 
 private:
     void compareReaders(const QByteArray &document);
@@ -334,6 +335,21 @@ void TestSessionReader::refusesFilesThatAmplify()
     if (expected)
         QVERIFY2(error.startsWith(QStringLiteral("Refusing a session whose records would need about ")),
                  qPrintable(error));
+}
+
+void TestSessionReader::releaseKeepsSharedCopies()
+{
+    std::optional<AnalysisSession> session = AnalysisSession::fromJson(savedSession(1200));
+    QVERIFY(session);
+    const QList<FolderNode> copy = session->scannedNodesB;
+    const QString name = copy.at(300).name;
+    const qsizetype files = copy.at(300).descendantFiles.size();
+    QVERIFY(files > 0);
+    session::releaseInParallel(*session);
+    QVERIFY(session->matches.isEmpty() && session->scannedNodesA.isEmpty() && session->scannedNodesB.isEmpty());
+    QCOMPARE(copy.size(), 600);
+    QCOMPARE(copy.at(300).name, name);
+    QCOMPARE(copy.at(300).descendantFiles.size(), files);
 }
 
 QTEST_GUILESS_MAIN(TestSessionReader)

@@ -80,20 +80,33 @@ public:
         m_base = statusMb("VmRSS:");
     }
 
-    void report(benchmark::State &state) const
+    /// The resident memory now, counted as "after RSS MB": what the
+    /// measured step leaves in memory.
+    void noteAfter() { m_after = statusMb("VmRSS:"); }
+
+    /// `file` is the session read; without it the large session's file,
+    /// whose contents are counted too.
+    void report(benchmark::State &state, const QString &file = {}) const
     {
-        state.counters["folders"] = contents.folders;
-        state.counters["files"] = contents.files;
-        state.counters["matches"] = contents.matches;
-        state.counters["staged"] = contents.staged;
-        state.counters["file MB"] = double(QFile(sessionFile()).size()) / 1e6;
+        // Read first: making the large session's file would raise it.
+        const double peak = statusMb("VmHWM:");
+        if (file.isEmpty()) {
+            state.counters["folders"] = contents.folders;
+            state.counters["files"] = contents.files;
+            state.counters["matches"] = contents.matches;
+            state.counters["staged"] = contents.staged;
+        }
+        state.counters["file MB"] = double(QFile(file.isEmpty() ? sessionFile() : file).size()) / 1e6;
         state.counters["base RSS MB"] = m_base;
+        if (m_after > 0)
+            state.counters["after RSS MB"] = m_after;
         // Without the reset, the peak of the whole process so far.
-        state.counters[m_reset ? "peak RSS MB" : "process peak RSS MB"] = statusMb("VmHWM:");
+        state.counters[m_reset ? "peak RSS MB" : "process peak RSS MB"] = peak;
     }
 
 private:
     double m_base = 0;
+    double m_after = 0;
     bool m_reset = false;
 };
 
@@ -114,10 +127,10 @@ const QByteArray &sessionBytes()
 // trees. Each round opens into a fresh `Target` (made untimed), whose
 // controller `controllerOf` gives.
 template <typename Target, typename ControllerOf>
-void openInto(benchmark::State &state, ControllerOf controllerOf)
+void openInto(benchmark::State &state, ControllerOf controllerOf, const QString &given = {})
 {
-    const QString &path = sessionFile();
-    const ResidentMemory memory;
+    const QString &path = given.isEmpty() ? sessionFile() : given;
+    ResidentMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<Target>();
@@ -130,16 +143,26 @@ void openInto(benchmark::State &state, ControllerOf controllerOf)
         }
         controllerOf(*target)->applySession(*loaded);
         state.PauseTiming();
+        memory.noteAfter();
         loaded.reset();
         target.reset();
         state.ResumeTiming();
     }
-    memory.report(state);
+    memory.report(state, given);
 }
 
 void BM_Open(benchmark::State &state)
 {
     openInto<qv::AnalyzerController>(state, [](qv::AnalyzerController &controller) { return &controller; });
+}
+
+// Open of the file that QV_BENCH_SESSION_FILE names, for sessions made by
+// bench_make_session.
+void BM_OpenGivenFile(benchmark::State &state)
+{
+    openInto<qv::AnalyzerController>(
+        state, [](qv::AnalyzerController &controller) { return &controller; },
+        qEnvironmentVariable("QV_BENCH_SESSION_FILE"));
 }
 
 // The same into the whole main window: every view of the dashboard rebuilds
@@ -149,8 +172,9 @@ void BM_OpenInWindow(benchmark::State &state)
     openInto<qv::ui::MainWindow>(state, [](qv::ui::MainWindow &window) { return window.controller(); });
 }
 
-// The steps of Open, one by one: the file's bytes, the JSON document, the
-// session made from it (the document included), and the controller taking it.
+// The steps of Open, one by one: the file's bytes, the session made from
+// them, and the controller taking it; and for comparison Qt's parse of the
+// whole document, which Open no longer makes.
 void BM_OpenReadFile(benchmark::State &state)
 {
     const QString &path = sessionFile();
@@ -240,5 +264,10 @@ BENCHMARK(BM_SaveToJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The window needs a GUI application.
 int main(int argc, char **argv)
 {
-    return runGuiBenchmarks(argc, argv);
+    return runGuiBenchmarks(argc, argv, [] {
+        if (!qEnvironmentVariableIsEmpty("QV_BENCH_SESSION_FILE"))
+            benchmark::RegisterBenchmark("BM_OpenGivenFile", BM_OpenGivenFile)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+    });
 }

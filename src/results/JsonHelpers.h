@@ -111,41 +111,34 @@ QList<T> listOfInParallel(const QJsonValue &value, Reader read)
     return items;
 }
 
-/// The elements of an array member of the root object as
+/// The elements [begin, end) of an array member of the root object as
 /// QJsonDocument::Indented writes them there, each element's object two
-/// levels deep: consecutive pieces of elements joined by ",\n", which in
-/// turn are to be joined by ",\n". Written on the thread pool, each element
-/// by Qt's own writer.
+/// levels deep, joined by ",\n"; each element is written by Qt's own writer.
 template<typename T, typename Writer>
-QList<QByteArray> indentedElementPieces(const QList<T> &items, Writer write)
+QByteArray indentedElementsText(const QList<T> &items, qsizetype begin, qsizetype end, Writer write)
 {
-    const qsizetype count = items.size();
-    QList<QByteArray> slices(sliceCount(count));
-    QByteArray *const sliceData = slices.data();
-    inSlices(count, [&](qsizetype index, qsizetype begin, qsizetype end) {
-        QByteArray &text = sliceData[index];
-        for (qsizetype i = begin; i < end; ++i) {
-            // A document's text has its members one level deep and ends in
-            // "}\n"; strings never hold a raw line break, so every line
-            // moves two levels in.
-            const QByteArray element = QJsonDocument(write(items.at(i))).toJson(QJsonDocument::Indented);
-            if (i > begin)
-                text.append(",\n");
-            const char *line = element.constData();
-            const char *const last = line + element.size() - 1;
-            while (line < last) {
-                const char *lineEnd = static_cast<const char *>(memchr(line, '\n', size_t(last - line)));
-                if (!lineEnd)
-                    lineEnd = last;
-                text.append("        ", 8);
-                text.append(line, lineEnd - line);
-                if (lineEnd < last)
-                    text.append('\n');
-                line = lineEnd + 1;
-            }
+    QByteArray text;
+    for (qsizetype i = begin; i < end; ++i) {
+        // A document's text has its members one level deep and ends in
+        // "}\n"; strings never hold a raw line break, so every line moves
+        // two levels in.
+        const QByteArray element = QJsonDocument(write(items.at(i))).toJson(QJsonDocument::Indented);
+        if (i > begin)
+            text.append(",\n");
+        const char *line = element.constData();
+        const char *const last = line + element.size() - 1;
+        while (line < last) {
+            const char *lineEnd = static_cast<const char *>(memchr(line, '\n', size_t(last - line)));
+            if (!lineEnd)
+                lineEnd = last;
+            text.append("        ", 8);
+            text.append(line, lineEnd - line);
+            if (lineEnd < last)
+                text.append('\n');
+            line = lineEnd + 1;
         }
-    });
-    return slices;
+    }
+    return text;
 }
 
 } // namespace qv::json

@@ -64,8 +64,12 @@ QJsonObject fileItemToJson(const FileItem &item)
 FileItem fileItemFromJson(const QJsonObject &object)
 {
     FileItem item;
-    item.relativePath = object.value(QLatin1String("relativePath")).toString();
     item.name = object.value(QLatin1String("name")).toString();
+    item.relativePath = object.value(QLatin1String("relativePath")).toString();
+    // A direct file's path is its name: one text for both, which on a
+    // drive of millions of files is much of the memory and of the time.
+    if (item.relativePath == item.name)
+        item.relativePath = item.name;
     item.size = readSize(object.value(QLatin1String("size")));
     const QJsonValue date = object.value(QLatin1String("modificationDate"));
     if (date.isString()) {
@@ -139,8 +143,13 @@ FolderNode folderNodeFromJson(const QJsonObject &object)
     const QJsonObject files = object.value(QLatin1String("descendantFiles")).toObject();
     QList<FileTable::Entry> entries;
     entries.reserve(files.size());
-    for (auto it = files.constBegin(); it != files.constEnd(); ++it)
-        entries.append(FileTable::Entry{it.key(), fileItemFromJson(it.value().toObject())});
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        FileItem file = fileItemFromJson(it.value().toObject());
+        QString key = it.key();
+        if (key == file.name)
+            key = file.name;
+        entries.append(FileTable::Entry{std::move(key), std::move(file)});
+    }
     node.descendantFiles = FileTable::fromEntries(std::move(entries));
     return node;
 }

@@ -424,8 +424,8 @@ void TestSessionCommands::badSessionFiles()
     } else if (kind == QLatin1String("huge")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize((qint64(1) << 30) + 1));
-        refusal = QStringLiteral("File too large for a session (1073741825 bytes).");
+        QVERIFY(file.resize(AnalysisSession::maxFileBytes + 1));
+        refusal = QStringLiteral("File too large for a session (%1 bytes).").arg(AnalysisSession::maxFileBytes + 1);
     } else if (kind != QLatin1String("missing")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

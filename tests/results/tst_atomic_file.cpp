@@ -16,6 +16,8 @@ private slots:
     void permissionsGivenBeforeCommit_data();
     void permissionsGivenBeforeCommit();
     void failureWritesNothing();
+    void streamedInPieces_data();
+    void streamedInPieces();
 };
 
 void TestAtomicFile::permissionsGivenBeforeCommit_data()
@@ -51,6 +53,44 @@ void TestAtomicFile::failureWritesNothing()
     QVERIFY(!error.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
     QCOMPARE(test::readFile(blocker), QByteArray(4, 'x'));
+}
+
+void TestAtomicFile::streamedInPieces_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("committed") << "commit";
+    QTest::newRow("abandoned") << "abandon";
+    QTest::newRow("dropped") << "destroy";
+    QTest::newRow("into a missing folder") << "missing";
+}
+
+void TestAtomicFile::streamedInPieces()
+{
+    QFETCH(QString, ending);
+    QTemporaryDir dir;
+    const QString path = ending == QLatin1String("missing") ? dir.filePath(QStringLiteral("none/s.txt"))
+                                                            : dir.filePath(QStringLiteral("s.txt"));
+    if (ending != QLatin1String("missing"))
+        QVERIFY(test::writeFile(path, 3, 'e'));
+    QString error;
+    bool committed = false;
+    {
+        AtomicFileWriter file(path);
+        const bool written = file.write("one ", 4) && file.write("two", 3);
+        QCOMPARE(written, ending != QLatin1String("missing"));
+        if (ending == QLatin1String("commit") || ending == QLatin1String("missing"))
+            committed = file.commit(&error);
+        else if (ending == QLatin1String("abandon"))
+            file.abandon();
+    }
+    QCOMPARE(committed, ending == QLatin1String("commit"));
+    if (ending == QLatin1String("missing")) {
+        QCOMPARE(error, QStringLiteral("No such file or directory"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        return;
+    }
+    QCOMPARE(test::readFile(path), committed ? QByteArray("one two") : QByteArray("eee"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.txt")});
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

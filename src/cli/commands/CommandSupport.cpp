@@ -7,12 +7,6 @@
 
 namespace qv::agent {
 
-namespace {
-
-constexpr qint64 maxSessionFileBytes = qint64(1) << 30;
-
-} // namespace
-
 QString absoluteDirectoryPath(const QString &text)
 {
     return platform::absolutePath(text.isEmpty() ? QStringLiteral(".") : text);
@@ -52,15 +46,13 @@ std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, b
             withHints ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.") : QString());
         return std::nullopt;
     }
-    // The loader reads the whole file into memory: a pipe or a device would
-    // hang the command and a file far beyond any session would exhaust memory.
-    // A folder is left to the loader, which names the reason.
+    // A pipe or a device would hang the command. A folder, and a file
+    // beyond the size of any session, are left to the loader, which names
+    // the reason.
     QString error;
     std::optional<AnalysisSession> session;
     if (info.kind == platform::PathKind::other)
         error = QStringLiteral("Not a regular file.");
-    else if (info.size > maxSessionFileBytes)
-        error = QStringLiteral("File too large for a session (%1 bytes).").arg(info.size);
     else
         session = AnalysisSession::loadFromFile(sessionPath, &error);
     if (!session) {

@@ -35,8 +35,8 @@ CommandResult paginationFailure(const PageRequest &page);
 
 /// Loads the session at `sessionPath` (used as passed). On failure `failure`
 /// gets "SESSION_NOT_FOUND" or "INVALID_SESSION" (also for a pipe, a device
-/// or a file over 1 GiB, which are never read); `withHints` adds the hints
-/// that `session_inspect` gives.
+/// or a file over AnalysisSession::maxFileBytes, which are never read);
+/// `withHints` adds the hints that `session_inspect` gives.
 std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
                                                    CommandResult *failure);
 

@@ -2,7 +2,10 @@
 
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
+#include "results/SessionFile.h"
 #include "results/ActionScriptWriter.h"
+
+#include <QScopeGuard>
 
 namespace qv::agent {
 
@@ -12,9 +15,10 @@ CommandResult handlePlanScript(const QJsonObject &arguments, const ExecutionOpti
 {
     QString outputPath;
     CommandResult failure;
-    const std::optional<AnalysisSession> session = loadSessionForExport(arguments, &outputPath, &failure);
+    std::optional<AnalysisSession> session = loadSessionForExport(arguments, &outputPath, &failure);
     if (!session)
         return failure;
+    const auto release = qScopeGuard([&session] { session::releaseInParallel(*session); });
 
     const QString formatText = arguments.value(QStringLiteral("format")).toString(QStringLiteral("bash_rsync"));
     const ScriptFormat format = formatText == QLatin1String("powershell_robocopy") ? ScriptFormat::powerShellRobocopy

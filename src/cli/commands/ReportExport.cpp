@@ -2,7 +2,10 @@
 
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
+#include "results/SessionFile.h"
 #include "results/MarkdownReport.h"
+
+#include <QScopeGuard>
 
 namespace qv::agent {
 
@@ -12,9 +15,10 @@ CommandResult handleReportExport(const QJsonObject &arguments, const ExecutionOp
 {
     QString outputPath;
     CommandResult failure;
-    const std::optional<AnalysisSession> session = loadSessionForExport(arguments, &outputPath, &failure);
+    std::optional<AnalysisSession> session = loadSessionForExport(arguments, &outputPath, &failure);
     if (!session)
         return failure;
+    const auto release = qScopeGuard([&session] { session::releaseInParallel(*session); });
 
     const QByteArray bytes = buildMarkdownReport(session->mode, session->folderAPath, session->folderBPath,
                                                  session->summary.value_or(ScanSummary()), session->matches)

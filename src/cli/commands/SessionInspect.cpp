@@ -3,9 +3,12 @@
 #include "cli/AgentJson.h"
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
+#include "results/SessionFile.h"
 #include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"
 
+
+#include <QScopeGuard>
 
 namespace qv::agent {
 
@@ -19,9 +22,10 @@ CommandResult handleSessionInspect(const QJsonObject &arguments, const Execution
 
     const QString sessionPath = arguments.value(QStringLiteral("session_path")).toString();
     CommandResult failure;
-    const std::optional<AnalysisSession> session = loadSessionArgument(sessionPath, true, &failure);
+    std::optional<AnalysisSession> session = loadSessionArgument(sessionPath, true, &failure);
     if (!session)
         return failure;
+    const auto release = qScopeGuard([&session] { session::releaseInParallel(*session); });
 
     const QString category = arguments.value(QStringLiteral("category")).toString();
     QList<FolderMatch> kept;

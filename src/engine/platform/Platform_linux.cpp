@@ -1,4 +1,5 @@
 #include "engine/platform/Platform.h"
+#include "engine/platform/FileReplacement.h"
 #include "engine/platform/ReadOnlyFile.h"
 #include "engine/platform/Sha256Hasher.h"
 
@@ -10,11 +11,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -108,23 +112,6 @@ bool failWithErrno(QString *error, int code)
 }
 
 const QString notRegularFile = QStringLiteral("Not a regular file.");
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
 
 // A name for the new file beside `leaf`, short enough for any file system.
 QByteArray temporaryName(const QByteArray &leaf)
@@ -401,18 +388,61 @@ bool readWholeFile(const QString &path, QByteArray *bytes, QString *error)
     if (!S_ISREG(st.st_mode))
         return failWith(error, notRegularFile);
 
-    QByteArray data;
-    data.reserve(qsizetype(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return failWithErrno(error, errno);
-        if (n == 0)
+    // Straight into the buffer, a large file in parts read side by side:
+    // copying from the cache is most of the time, and so is touching the
+    // buffer's new pages.
+    const qint64 expected = qint64(st.st_size);
+    QByteArray data(qsizetype(expected), Qt::Uninitialized);
+    constexpr qint64 partBytes = qint64(64) << 20;
+    const int parts = int(std::clamp<qint64>(expected / partBytes, 1, 4));
+    std::vector<qint64> got(std::size_t(parts), 0);
+    std::vector<int> failure(std::size_t(parts), 0);
+    const auto readPart = [&](int part) {
+        const qint64 begin = expected * part / parts;
+        const qint64 end = expected * (part + 1) / parts;
+        qint64 done = 0;
+        while (begin + done < end) {
+            const ssize_t n = ::pread(fd, data.data() + begin + done, size_t(end - begin - done), off_t(begin + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failure[std::size_t(part)] = errno;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        got[std::size_t(part)] = done;
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part)
+        helpers.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    // A file that shrank meanwhile ends where the first part fell short.
+    qint64 size = 0;
+    for (int part = 0; part < parts; ++part) {
+        if (failure[std::size_t(part)] != 0)
+            return failWithErrno(error, failure[std::size_t(part)]);
+        size = expected * part / parts + got[std::size_t(part)];
+        if (size < expected * (part + 1) / parts)
             break;
-        data.append(buffer, n);
+    }
+    data.resize(qsizetype(size));
+    // One that grew goes on to its end.
+    if (size == expected) {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return failWithErrno(error, errno);
+            if (n == 0)
+                break;
+            data.append(buffer, n);
+            size += n;
+        }
     }
     *bytes = std::move(data);
     return true;
@@ -427,29 +457,34 @@ mode_t modeFromPermissions(int permissions)
     return mode_t(((permissions >> 12) & 7) << 6 | ((permissions >> 4) & 7) << 3 | (permissions & 7));
 }
 
-bool replaceFileWithMode(const QString &path, const QByteArray &bytes, std::optional<mode_t> requestedMode,
-                         QString *error);
+bool replaceWhole(FileReplacement &file, const QByteArray &bytes, QString *error)
+{
+    if (file.isOpen() && file.write(bytes.constData(), bytes.size()) && file.commit())
+        return true;
+    return failWith(error, file.errorString());
+}
 
 } // namespace
 
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return replaceFileWithMode(path, bytes, std::nullopt, error);
+    FileReplacement file(path);
+    return replaceWhole(file, bytes, error);
 }
 
 bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, QString *error)
 {
-    return replaceFileWithMode(path, bytes, modeFromPermissions(permissions), error);
+    FileReplacement file(path, permissions);
+    return replaceWhole(file, bytes, error);
 }
 
-namespace {
-
-bool replaceFileWithMode(const QString &path, const QByteArray &bytes, std::optional<mode_t> requestedMode,
-                         QString *error)
+FileReplacement::FileReplacement(const QString &path, std::optional<int> permissions)
 {
     QByteArray native = encodeFileName(path);
-    if (native.contains('\0'))
-        return failWithErrno(error, ENOENT);
+    if (native.contains('\0')) {
+        fail(ENOENT);
+        return;
+    }
     struct stat st;
     if (statPath(native, &st, AT_SYMLINK_NOFOLLOW) && S_ISLNK(st.st_mode)) {
         const QString target = canonicalPath(path);
@@ -459,67 +494,225 @@ bool replaceFileWithMode(const QString &path, const QByteArray &bytes, std::opti
 
     const qsizetype cut = native.lastIndexOf('/');
     const QByteArray folder = cut < 0 ? QByteArrayLiteral(".") : cut == 0 ? QByteArrayLiteral("/") : native.left(cut);
-    const QByteArray leaf = native.mid(cut + 1);
-    if (leaf.isEmpty() || leaf == "." || leaf == "..")
-        return failWithErrno(error, EISDIR);
+    m_leaf = native.mid(cut + 1);
+    if (m_leaf.isEmpty() || m_leaf == "." || m_leaf == "..") {
+        fail(EISDIR);
+        return;
+    }
 
     const PathAnchor anchor(folder);
-    if (!anchor.ok())
-        return failWithErrno(error, errno);
-    const int dirFd = ::openat(anchor.dirFd(), anchor.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return failWithErrno(error, errno);
-    const auto closeDir = qScopeGuard([dirFd] { ::close(dirFd); });
+    if (!anchor.ok()) {
+        fail(errno);
+        return;
+    }
+    m_dirFd = ::openat(anchor.dirFd(), anchor.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd < 0) {
+        fail(errno);
+        return;
+    }
 
     // Only a regular file is replaced: renaming over a device or a pipe
     // would take its name (as root even /dev/null's).
     std::optional<mode_t> keptMode;
-    if (::fstatat(dirFd, leaf.constData(), &st, 0) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return failWithErrno(error, EISDIR);
-        if (!S_ISREG(st.st_mode))
-            return failWith(error, notRegularFile);
+    if (::fstatat(m_dirFd, m_leaf.constData(), &st, 0) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            fail(EISDIR);
+            return;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            m_error = notRegularFile;
+            return;
+        }
         keptMode = st.st_mode & 07777;
     }
 
-    QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(leaf);
-        fd = ::openat(dirFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        m_temporary = temporaryName(m_leaf);
+        fd = ::openat(m_dirFd, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        return failWithErrno(error, errno);
-    bool ok = true;
-    int code = 0;
-    if (requestedMode) {
-        ok = ::fchmod(fd, *requestedMode) == 0;
-        code = ok ? 0 : errno;
+    if (fd < 0) {
+        fail(errno);
+        m_temporary.clear();
+        return;
+    }
+    m_fd = fd;
+    if (permissions) {
+        if (::fchmod(m_fd, modeFromPermissions(*permissions)) != 0)
+            fail(errno);
     } else if (keptMode) {
-        ::fchmod(fd, *keptMode);
+        ::fchmod(m_fd, *keptMode);
     }
+}
 
+FileReplacement::~FileReplacement()
+{
+    discard();
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
+}
+
+bool FileReplacement::fail(int code)
+{
+    if (m_error.isEmpty())
+        m_error = qt_error_string(code);
+    return false;
+}
+
+bool FileReplacement::write(const char *data, qint64 size)
+{
+    if (m_fd < 0 || !m_error.isEmpty())
+        return fail(EBADF);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n == 0 ? EIO : errno);
+        done += n;
+    }
+    m_written += size;
+    // Start writing back what is written so far, so that the flush at the
+    // commit has little left to wait for.
+    constexpr qint64 writeBackStep = qint64(32) << 20;
+    if (m_written - m_flushedUpTo >= writeBackStep) {
+        ::sync_file_range(m_fd, off_t(m_flushedUpTo), off_t(m_written - m_flushedUpTo), SYNC_FILE_RANGE_WRITE);
+        m_flushedUpTo = m_written;
+    }
+    return true;
+}
+
+bool FileReplacement::commit()
+{
+    if (m_fd < 0 || !m_error.isEmpty()) {
+        discard();
+        return fail(EBADF);
+    }
+    bool ok = ::fsync(m_fd) == 0;
+    int code = ok ? 0 : errno;
+    if (::close(m_fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    m_fd = -1;
+    if (ok && ::renameat(m_dirFd, m_temporary.constData(), m_dirFd, m_leaf.constData()) != 0) {
+        ok = false;
+        code = errno;
+    }
     if (ok) {
-        ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        code = ok ? 0 : errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::renameat(dirFd, temporary.constData(), dirFd, leaf.constData()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (ok)
+        m_temporary.clear();
         return true;
-    ::unlinkat(dirFd, temporary.constData(), 0);
-    return failWithErrno(error, code);
+    }
+    fail(code);
+    discard();
+    return false;
+}
+
+void FileReplacement::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlinkat(m_dirFd, m_temporary.constData(), 0);
+        m_temporary.clear();
+    }
+}
+
+namespace {
+
+// A number of bytes from a line "Name:   123 kB" of a /proc file, or from a
+// file holding one number (or "max"); -1 when missing.
+qint64 kernelNumber(const char *file, const char *field = nullptr)
+{
+    QFile f(QString::fromLatin1(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = f.readAll();
+    if (!field) {
+        bool ok = false;
+        const qint64 n = text.trimmed().toLongLong(&ok);
+        return ok ? n : -1;
+    }
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.startsWith(field))
+            continue;
+        const QList<QByteArray> parts = line.mid(qsizetype(std::strlen(field))).simplified().split(' ');
+        bool ok = false;
+        const qint64 n = parts.value(0).toLongLong(&ok);
+        if (!ok)
+            return -1;
+        return parts.value(1) == "kB" ? n * 1024 : n;
+    }
+    return -1;
 }
 
 } // namespace
+
+qint64 physicalMemoryBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+}
+
+qint64 availableMemoryBytes()
+{
+    qint64 available = kernelNumber("/proc/meminfo", "MemAvailable:");
+    if (available < 0) {
+        const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        available = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+    }
+    // A container's memory limit may be far below the machine's: the
+    // process's control group, version 2 or version 1.
+    QFile cgroup(QStringLiteral("/proc/self/cgroup"));
+    if (cgroup.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : cgroup.readAll().split('\n')) {
+            QByteArray limitFile;
+            QByteArray usageFile;
+            if (line.startsWith("0::")) {
+                limitFile = "/sys/fs/cgroup" + line.mid(3) + "/memory.max";
+                usageFile = "/sys/fs/cgroup" + line.mid(3) + "/memory.current";
+            } else if (const qsizetype at = line.indexOf(":memory:"); at > 0) {
+                const QByteArray folder = "/sys/fs/cgroup/memory" + line.mid(at + 8);
+                limitFile = folder + "/memory.limit_in_bytes";
+                usageFile = folder + "/memory.usage_in_bytes";
+            } else {
+                continue;
+            }
+            const qint64 limit = kernelNumber(limitFile.constData());
+            const qint64 used = kernelNumber(usageFile.constData());
+            if (limit > 0 && used >= 0)
+                available = std::min(available, std::max<qint64>(limit - used, 0));
+        }
+    }
+    return available;
+}
+
+namespace {
+
+std::atomic<int> largeAllocationScopes{0};
+// glibc's default step.
+constexpr int defaultTopPad = 128 * 1024;
+
+} // namespace
+
+LargeAllocations::LargeAllocations()
+{
+    if (largeAllocationScopes.fetch_add(1) == 0)
+        ::mallopt(M_TOP_PAD, 64 << 20);
+}
+
+LargeAllocations::~LargeAllocations()
+{
+    if (largeAllocationScopes.fetch_sub(1) == 1)
+        ::mallopt(M_TOP_PAD, defaultTopPad);
+}
 
 bool makeDirectories(const QString &path)
 {

@@ -1,7 +1,7 @@
 #include "desktop/ui/ActionPlanDialog.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/FailureBox.h"
 #include "desktop/ui/ScriptedPlan.h"
 #include "desktop/ui/SecondaryText.h"

@@ -1,7 +1,7 @@
 #include "desktop/ui/DualTreeWidget.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/ElidedLabel.h"

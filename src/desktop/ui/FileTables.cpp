@@ -1,6 +1,6 @@
 #include "desktop/ui/FileTables.h"
 
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "engine/platform/Platform.h"
 
 #include <QHeaderView>

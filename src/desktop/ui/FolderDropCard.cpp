@@ -1,6 +1,6 @@
 #include "desktop/ui/FolderDropCard.h"
 
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/DataToolTip.h"
 #include "desktop/ui/ElidedLabel.h"

@@ -1,7 +1,7 @@
 #include "desktop/ui/FolderSelectorBar.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/FolderDropCard.h"
 #include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"

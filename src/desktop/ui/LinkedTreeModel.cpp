@@ -1,6 +1,6 @@
 #include "desktop/ui/LinkedTreeModel.h"
 
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/OneLineText.h"
 #include "engine/platform/Platform.h"

@@ -1,7 +1,7 @@
 #include "desktop/ui/MatchListModel.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/MatchRows.h"
 
 #include <QSize>

@@ -1,6 +1,6 @@
 #include "desktop/ui/SecondaryText.h"
 
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 
 #include <QWidget>
 

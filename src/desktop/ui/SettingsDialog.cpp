@@ -1,6 +1,6 @@
 #include "desktop/ui/SettingsDialog.h"
 
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"
 

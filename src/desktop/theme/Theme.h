@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
 #include <QString>
 
 class QApplication;
@@ -12,10 +11,10 @@ class QPushButton;
 class QWidget;
 
 /// The look of every widget: named colours in a dark and a light variant,
-/// semantic colours and glyphs, derived fonts, the one application style
-/// sheet and painted icons. Only the icons are cached (they depend on their
-/// arguments alone); every other call reads the application palette or font
-/// as it is now, so a widget built after a palette change gets the new
+/// semantic colours and glyphs, derived fonts and the one application style
+/// sheet; the glyphs themselves are painted by symbolIcon (SymbolIcon.h).
+/// Only the icons are cached (they depend on their arguments alone); every
+/// other call reads the application palette or font as it is now, so a widget built after a palette change gets the new
 /// colours, while widgets built earlier keep theirs except for what the
 /// application style sheet supplies.
 ///
@@ -26,6 +25,9 @@ class QWidget;
 /// Safe to call before any application exists: fixed fallbacks are used.
 /// GUI thread only.
 namespace qv::ui::hig {
+
+/// `color` with its alpha replaced by `alpha` (0..1), not multiplied.
+QColor withAlphaF(QColor color, double alpha);
 
 /// True when the application palette's Window colour has a lightness below
 /// 0.5; false without an application.
@@ -80,12 +82,6 @@ QPushButton *makeSegmentButton(const QString &text, QWidget *parent);
 
 /// The style sheet of one pill label or pill button in `tint`.
 QString pillStyleSheet(const QColor &tint, bool solid);
-
-/// Glyph 0..26 painted in `color`, `size` logical pixels square at a device
-/// pixel ratio of 2. Other glyph numbers give a transparent icon. Before a
-/// GUI application exists no pixmap can be made, and the icon is null.
-/// Painted once per glyph, colour and size: later calls share that icon.
-QIcon symbolIcon(int glyph, const QColor &color, int size);
 
 /// A tool strip (higBar) in `parent` with a horizontal layout of these
 /// margins and spacing. Returns the layout; its parentWidget() is the strip.

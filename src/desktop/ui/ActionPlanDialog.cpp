@@ -1,6 +1,7 @@
 #include "desktop/ui/ActionPlanDialog.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/FailureBox.h"
 #include "desktop/ui/ScriptedPlan.h"

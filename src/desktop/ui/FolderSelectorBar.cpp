@@ -1,6 +1,7 @@
 #include "desktop/ui/FolderSelectorBar.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/FolderDropCard.h"
 #include "engine/platform/Platform.h"

@@ -1,5 +1,6 @@
 #include "desktop/ui/FolderTreeModel.h"
 
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/OneLineText.h"
 #include "engine/platform/Platform.h"

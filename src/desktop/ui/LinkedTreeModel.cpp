@@ -1,5 +1,6 @@
 #include "desktop/ui/LinkedTreeModel.h"
 
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/OneLineText.h"

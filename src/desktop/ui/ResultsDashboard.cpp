@@ -1,6 +1,7 @@
 #include "desktop/ui/ResultsDashboard.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/DecisionStudioWidget.h"
 #include "desktop/ui/DetailComparisonWidget.h"

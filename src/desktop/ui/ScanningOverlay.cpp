@@ -1,6 +1,7 @@
 #include "desktop/ui/ScanningOverlay.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/ElidedLabel.h"

@@ -1,5 +1,6 @@
 #include "desktop/ui/StatCard.h"
 
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/SecondaryText.h"
 

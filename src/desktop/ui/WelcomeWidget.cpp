@@ -1,5 +1,6 @@
 #include "desktop/ui/WelcomeWidget.h"
 
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"

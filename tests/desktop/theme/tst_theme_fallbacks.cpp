@@ -1,3 +1,4 @@
+#include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 
 #include <QTest>

@@ -58,22 +58,22 @@ void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
     };
 
     switch (glyph) {
-    case 0: // folder
-    case 1: { // folder holding matches
+    case glyph::folder:
+    case glyph::folderWithDot: {
         const QPainterPath path = folderPath();
-        p.fillPath(path, withAlphaF(color, glyph == 0 ? 0.14 : 0.26));
+        p.fillPath(path, withAlphaF(color, glyph == glyph::folder ? 0.14 : 0.26));
         p.drawPath(path);
-        if (glyph == 1)
+        if (glyph == glyph::folderWithDot)
             dot(0.70, 0.62, 0.12);
         break;
     }
-    case 2: // drive
+    case glyph::drive:
         tint(0.15);
         roundedRect(0.12, 0.26, 0.76, 0.48, 0.12);
         line(0.14, 0.56, 0.86, 0.56);
         dot(0.73, 0.65, 0.05);
         break;
-    case 3: { // check
+    case glyph::check: {
         tint(0.16);
         p.drawEllipse(rect(0.12, 0.12, 0.76, 0.76));
         p.setBrush(Qt::NoBrush);
@@ -84,21 +84,21 @@ void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
         p.drawPath(check);
         break;
     }
-    case 4: // arrow up-right
+    case glyph::arrowUpRight:
         tint(0.16);
         p.drawEllipse(rect(0.12, 0.12, 0.76, 0.76));
         line(0.35, 0.65, 0.64, 0.36);
         line(0.42, 0.36, 0.64, 0.36);
         line(0.64, 0.36, 0.64, 0.58);
         break;
-    case 5: // arrow down-left
+    case glyph::arrowDownLeft:
         tint(0.16);
         p.drawEllipse(rect(0.12, 0.12, 0.76, 0.76));
         line(0.65, 0.35, 0.36, 0.64);
         line(0.36, 0.42, 0.36, 0.64);
         line(0.36, 0.64, 0.58, 0.64);
         break;
-    case 6: // two chasing arrows
+    case glyph::chasingArrows:
         p.drawArc(rect(0.16, 0.16, 0.68, 0.68), 480, 2240);
         p.drawArc(rect(0.16, 0.16, 0.68, 0.68), 3360, 2240);
         line(0.74, 0.25, 0.80, 0.38);
@@ -106,7 +106,7 @@ void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
         line(0.26, 0.75, 0.20, 0.62);
         line(0.20, 0.62, 0.34, 0.61);
         break;
-    case 7: // swap
+    case glyph::swap:
         line(0.20, 0.36, 0.80, 0.36);
         line(0.65, 0.22, 0.80, 0.36);
         line(0.65, 0.50, 0.80, 0.36);
@@ -114,79 +114,79 @@ void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
         line(0.35, 0.52, 0.20, 0.66);
         line(0.35, 0.80, 0.20, 0.66);
         break;
-    case 8: // play
+    case glyph::play:
         solid();
         triangle(pt(0.28, 0.20), pt(0.80, 0.50), pt(0.28, 0.80));
         break;
-    case 9: // stop
+    case glyph::stop:
         solid();
         roundedRect(0.24, 0.24, 0.52, 0.52, 0.10);
         break;
-    case 10: // tray with up arrow
+    case glyph::trayWithUpArrow:
         roundedRect(0.14, 0.24, 0.72, 0.56, 0.10);
         line(0.50, 0.62, 0.50, 0.38);
         line(0.38, 0.48, 0.50, 0.36);
         line(0.62, 0.48, 0.50, 0.36);
         break;
-    case 11: // box with down arrow
+    case glyph::boxWithDownArrow:
         roundedRect(0.18, 0.18, 0.64, 0.64, 0.10);
         line(0.50, 0.32, 0.50, 0.62);
         line(0.38, 0.52, 0.50, 0.64);
         line(0.62, 0.52, 0.50, 0.64);
         break;
-    case 12: // document
+    case glyph::document:
         roundedRect(0.22, 0.14, 0.56, 0.72, 0.08);
         line(0.34, 0.36, 0.66, 0.36);
         line(0.34, 0.52, 0.66, 0.52);
         line(0.34, 0.68, 0.54, 0.68);
         break;
-    case 13: // two rings
+    case glyph::twoRings:
         circle(0.50, 0.50, 0.16);
         circle(0.50, 0.50, 0.34);
         break;
-    case 14: // magnifier
+    case glyph::magnifier:
         circle(0.44, 0.44, 0.24);
         line(0.62, 0.62, 0.82, 0.82);
         break;
-    case 15: // copy
+    case glyph::copy:
         roundedRect(0.18, 0.28, 0.48, 0.56, 0.08);
         roundedRect(0.34, 0.16, 0.48, 0.56, 0.08);
         break;
-    case 16: // reveal
+    case glyph::reveal:
         roundedRect(0.16, 0.26, 0.58, 0.58, 0.08);
         line(0.48, 0.52, 0.84, 0.16);
         line(0.62, 0.16, 0.84, 0.16);
         line(0.84, 0.16, 0.84, 0.38);
         break;
-    case 17: // bin
+    case glyph::bin:
         line(0.18, 0.28, 0.82, 0.28);
         line(0.38, 0.20, 0.62, 0.20);
         roundedRect(0.26, 0.28, 0.48, 0.54, 0.06);
         line(0.42, 0.42, 0.42, 0.68);
         line(0.58, 0.42, 0.58, 0.68);
         break;
-    case 18: // arrow right
+    case glyph::arrowRight:
         line(0.20, 0.50, 0.80, 0.50);
         line(0.58, 0.28, 0.80, 0.50);
         line(0.58, 0.72, 0.80, 0.50);
         break;
-    case 19: // arrow left
+    case glyph::arrowLeft:
         line(0.80, 0.50, 0.20, 0.50);
         line(0.42, 0.28, 0.20, 0.50);
         line(0.42, 0.72, 0.20, 0.50);
         break;
-    case 20: // two panes
+    case glyph::twoPanes:
         roundedRect(0.14, 0.20, 0.72, 0.60, 0.08);
         line(0.50, 0.20, 0.50, 0.80);
         break;
-    case 21: // balance
+    case glyph::balance:
         line(0.50, 0.18, 0.50, 0.80);
         line(0.22, 0.34, 0.78, 0.34);
         line(0.32, 0.80, 0.68, 0.80);
         circle(0.24, 0.54, 0.10);
         circle(0.76, 0.54, 0.10);
         break;
-    case 22: // linked nodes
+    case glyph::linkedNodes:
         circle(0.26, 0.30, 0.10);
         circle(0.74, 0.30, 0.10);
         circle(0.74, 0.72, 0.10);
@@ -194,17 +194,17 @@ void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
         line(0.26, 0.40, 0.26, 0.72);
         line(0.26, 0.72, 0.64, 0.72);
         break;
-    case 23: // indented rows
+    case glyph::indentedRows:
         line(0.20, 0.28, 0.80, 0.28);
         line(0.34, 0.52, 0.80, 0.52);
         line(0.48, 0.76, 0.80, 0.76);
         break;
-    case 24: // list rows
+    case glyph::listRows:
         line(0.22, 0.28, 0.80, 0.28);
         line(0.22, 0.50, 0.80, 0.50);
         line(0.22, 0.72, 0.80, 0.72);
         break;
-    case 25: // chip
+    case glyph::chip:
         roundedRect(0.26, 0.26, 0.48, 0.48, 0.08);
         line(0.40, 0.14, 0.40, 0.26);
         line(0.60, 0.14, 0.60, 0.26);
@@ -215,7 +215,7 @@ void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
         line(0.74, 0.40, 0.86, 0.40);
         line(0.74, 0.60, 0.86, 0.60);
         break;
-    case 26: // warning
+    case glyph::warning:
         tint(0.16);
         triangle(pt(0.50, 0.16), pt(0.86, 0.82), pt(0.14, 0.82));
         line(0.50, 0.40, 0.50, 0.60);

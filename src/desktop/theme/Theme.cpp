@@ -1,6 +1,7 @@
 #include "desktop/theme/Theme.h"
 
 #include "desktop/HierarchyTree.h"
+#include "desktop/theme/SymbolIcon.h"
 #include "engine/platform/PlatformGui.h"
 #include "engine/types/AnalysisTypes.h"
 
@@ -282,22 +283,22 @@ QColor nodeStatusColor(int status)
 int categorySymbol(int category)
 {
     switch (static_cast<MatchCategory>(category)) {
-    case MatchCategory::exactDuplicate: return 3;
-    case MatchCategory::sourceBIsSuperset: return 4;
-    case MatchCategory::sourceAIsSuperset: return 5;
-    default: return 6;
+    case MatchCategory::exactDuplicate: return glyph::check;
+    case MatchCategory::sourceBIsSuperset: return glyph::arrowUpRight;
+    case MatchCategory::sourceAIsSuperset: return glyph::arrowDownLeft;
+    default: return glyph::chasingArrows;
     }
 }
 
 int nodeStatusSymbol(int status)
 {
     switch (static_cast<HierarchyNodeStatus>(status)) {
-    case HierarchyNodeStatus::identical: return 3;
-    case HierarchyNodeStatus::thisSideNewer: return 4;
-    case HierarchyNodeStatus::otherSideNewer: return 5;
-    case HierarchyNodeStatus::diverged: return 6;
-    case HierarchyNodeStatus::containsMatches: return 1;
-    default: return 0;
+    case HierarchyNodeStatus::identical: return glyph::check;
+    case HierarchyNodeStatus::thisSideNewer: return glyph::arrowUpRight;
+    case HierarchyNodeStatus::otherSideNewer: return glyph::arrowDownLeft;
+    case HierarchyNodeStatus::diverged: return glyph::chasingArrows;
+    case HierarchyNodeStatus::containsMatches: return glyph::folderWithDot;
+    default: return glyph::folder;
     }
 }
 

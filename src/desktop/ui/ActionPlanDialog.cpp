@@ -82,12 +82,12 @@ ActionPlanDialog::ActionPlanDialog(AnalyzerController *controller, QWidget *pare
     clearButton->setAutoDefault(false);
     buttons->addWidget(clearButton);
     buttons->addStretch(1);
-    auto *copyButton = new QPushButton(hig::symbolIcon(15, hig::labelColor(), 14), QStringLiteral("Copy Script"), this);
+    auto *copyButton = new QPushButton(hig::symbolIcon(hig::glyph::copy, hig::labelColor(), 14), QStringLiteral("Copy Script"), this);
     copyButton->setIconSize(QSize(14, 14));
     copyButton->setAutoDefault(false);
     buttons->addWidget(copyButton);
     auto *exportButton =
-        new QPushButton(hig::symbolIcon(11, hig::textOnAccent(), 14), QStringLiteral("Export Script\u2026"), this);
+        new QPushButton(hig::symbolIcon(hig::glyph::boxWithDownArrow, hig::textOnAccent(), 14), QStringLiteral("Export Script\u2026"), this);
     exportButton->setIconSize(QSize(14, 14));
     exportButton->setProperty("higPrimary", true);
     exportButton->setAutoDefault(false);

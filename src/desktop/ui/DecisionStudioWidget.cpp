@@ -104,7 +104,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     QHBoxLayout *barLayout = hig::makeBar(this, {14, 8, 14, 8}, 10);
     QWidget *bar = barLayout->parentWidget();
     auto *balance = new QLabel(bar);
-    balance->setPixmap(hig::symbolIcon(21, hig::accent(), 18).pixmap(18, 18));
+    balance->setPixmap(hig::symbolIcon(hig::glyph::balance, hig::accent(), 18).pixmap(18, 18));
     balance->setFixedSize(18, 18);
     barLayout->addWidget(balance);
     m_summaryLabel = new QLabel(QStringLiteral("No actions staged yet"), bar);
@@ -120,7 +120,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
         QStringLiteral("Stages non-destructive sync from the newer superset folder to the older subset."));
     barLayout->addWidget(autoSyncButton);
     m_reviewButton =
-        new QPushButton(hig::symbolIcon(12, hig::textOnAccent(), 14), QStringLiteral("Review && Export Plan\u2026"), bar);
+        new QPushButton(hig::symbolIcon(hig::glyph::document, hig::textOnAccent(), 14), QStringLiteral("Review && Export Plan\u2026"), bar);
     m_reviewButton->setIconSize(QSize(14, 14));
     m_reviewButton->setProperty("higPrimary", true);
     barLayout->addWidget(m_reviewButton);
@@ -215,12 +215,12 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     const QColor red = hig::systemRed();
     const QColor blue = hig::systemBlue();
     m_segments = {
-        makeDecisionSegment(QStringLiteral("No Action"), static_cast<int>(PlannedAction::noAction), 9,
+        makeDecisionSegment(QStringLiteral("No Action"), static_cast<int>(PlannedAction::noAction), hig::glyph::stop,
                             hig::secondaryLabelColor()),
-        makeDecisionSegment(QStringLiteral("Keep A, Delete B"), static_cast<int>(PlannedAction::keepADeleteB), 17, red),
-        makeDecisionSegment(QStringLiteral("Keep B, Delete A"), static_cast<int>(PlannedAction::keepBDeleteA), 17, red),
-        makeDecisionSegment(QStringLiteral("Update B from A"), static_cast<int>(PlannedAction::syncAtoB), 18, blue),
-        makeDecisionSegment(QStringLiteral("Update A from B"), static_cast<int>(PlannedAction::syncBtoA), 19, blue),
+        makeDecisionSegment(QStringLiteral("Keep A, Delete B"), static_cast<int>(PlannedAction::keepADeleteB), hig::glyph::bin, red),
+        makeDecisionSegment(QStringLiteral("Keep B, Delete A"), static_cast<int>(PlannedAction::keepBDeleteA), hig::glyph::bin, red),
+        makeDecisionSegment(QStringLiteral("Update B from A"), static_cast<int>(PlannedAction::syncAtoB), hig::glyph::arrowRight, blue),
+        makeDecisionSegment(QStringLiteral("Update A from B"), static_cast<int>(PlannedAction::syncBtoA), hig::glyph::arrowLeft, blue),
     };
     const struct {
         int row;

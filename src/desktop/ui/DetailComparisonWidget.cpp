@@ -40,10 +40,6 @@ namespace {
 enum Page { placeholderPage = 0, pairPage = 1, folderPage = 2 };
 enum Tab { onlyInBTab = 0, onlyInATab = 1, modifiedTab = 2, identicalTab = 3 };
 
-constexpr int kVerifyGlyph = 25;
-constexpr int kRevealGlyph = 16;
-constexpr int kCopyGlyph = 15;
-constexpr int kPanesGlyph = 20;
 
 // Names, paths and the like come from the disk or a session file: never
 // let a label read them as markup.
@@ -131,7 +127,7 @@ QWidget *DetailComparisonWidget::makePlaceholderPage()
     auto *layout = new QVBoxLayout(page);
     layout->addStretch();
     auto *icon = new QLabel(page);
-    icon->setPixmap(hig::symbolIcon(kPanesGlyph, hig::secondaryLabelColor(), 34).pixmap(34, 34));
+    icon->setPixmap(hig::symbolIcon(hig::glyph::twoPanes, hig::secondaryLabelColor(), 34).pixmap(34, 34));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto *text = new QLabel(QStringLiteral("Select a folder or matched pair to inspect details"), page);
@@ -179,9 +175,9 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     card.size->setFont(hig::monoFont(-1));
     card.size->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bottom->addWidget(card.size);
-    card.reveal = iconButton(frame, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()), kRevealGlyph,
+    card.reveal = iconButton(frame, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()), hig::glyph::reveal,
                              hig::labelColor(), 13, objectPrefix + QStringLiteral("Reveal"));
-    card.copy = iconButton(frame, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
+    card.copy = iconButton(frame, QStringLiteral("Copy Path"), hig::glyph::copy, hig::labelColor(), 13,
                            objectPrefix + QStringLiteral("Copy"));
     bottom->addWidget(card.reveal);
     bottom->addWidget(card.copy);
@@ -230,7 +226,7 @@ QWidget *DetailComparisonWidget::makePairPage()
     connect(m_cardB.copy, &QPushButton::clicked, this, [this] { copyShown(false); });
 
     auto *actions = new WrapLayout(10, 8);
-    m_verifyButton = iconButton(page, QStringLiteral("Verify Sample SHA-256"), kVerifyGlyph, hig::systemIndigo(), 14,
+    m_verifyButton = iconButton(page, QStringLiteral("Verify Sample SHA-256"), hig::glyph::chip, hig::systemIndigo(), 14,
                                 QStringLiteral("verifyButton"));
     m_verifyButton->setToolTip(QStringLiteral("Reads head/tail 8 KB of matched files using hardware-accelerated "
                                               "SHA-256 to verify byte-level identity."));
@@ -307,8 +303,8 @@ QWidget *DetailComparisonWidget::makeFolderPage()
 
     auto *buttons = new QHBoxLayout;
     QPushButton *reveal = iconButton(card, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()),
-                                     kRevealGlyph, hig::labelColor(), 13, QStringLiteral("folderReveal"));
-    QPushButton *copy = iconButton(card, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
+                                     hig::glyph::reveal, hig::labelColor(), 13, QStringLiteral("folderReveal"));
+    QPushButton *copy = iconButton(card, QStringLiteral("Copy Path"), hig::glyph::copy, hig::labelColor(), 13,
                                    QStringLiteral("folderCopy"));
     buttons->addWidget(reveal);
     buttons->addWidget(copy);

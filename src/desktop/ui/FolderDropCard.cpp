@@ -94,7 +94,7 @@ FolderDropCard::FolderDropCard(const QString &title, const QColor &tint, QWidget
     outer->setSpacing(10);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(hig::symbolIcon(0, m_tint, 22).pixmap(22, 22));
+    icon->setPixmap(hig::symbolIcon(hig::glyph::folder, m_tint, 22).pixmap(22, 22));
     icon->setFixedSize(22, 22);
     outer->addWidget(icon);
 

@@ -122,7 +122,7 @@ QVariant LinkedTreeModel::groupData(int group, int column, int role) const
                 .arg(QString::number(count), count == 1 ? QString() : QStringLiteral("es"));
         return platform::formatByteSize(folder.totalByteSize);
     case Qt::DecorationRole:
-        return column == 0 ? QVariant(hig::symbolIcon(1, hig::systemPurple(), 16)) : QVariant();
+        return column == 0 ? QVariant(hig::symbolIcon(hig::glyph::folderWithDot, hig::systemPurple(), 16)) : QVariant();
     case Qt::ToolTipRole:
         return column == 0 ? QVariant(folderPathToolTip(folder)) : QVariant();
     case Qt::UserRole:

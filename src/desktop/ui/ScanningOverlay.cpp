@@ -57,7 +57,7 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
 
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(card);
-    icon->setPixmap(hig::symbolIcon(2, hig::accent(), 26).pixmap(26, 26));
+    icon->setPixmap(hig::symbolIcon(hig::glyph::drive, hig::accent(), 26).pixmap(26, 26));
     icon->setFixedSize(26, 26);
     header->addWidget(icon);
     m_titleLabel = new QLabel(QStringLiteral("Analyzing Backups..."), card);
@@ -99,7 +99,7 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), card);
-    cancelButton->setIcon(hig::symbolIcon(9, hig::systemRed(), 14));
+    cancelButton->setIcon(hig::symbolIcon(hig::glyph::stop, hig::systemRed(), 14));
     cancelButton->setIconSize(QSize(14, 14));
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);

@@ -66,7 +66,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     layout->setSpacing(16);
     layout->addStretch(1);
 
-    auto *hero = glyphLabel(2, hig::accent(), 56, this);
+    auto *hero = glyphLabel(hig::glyph::drive, hig::accent(), 56, this);
     hero->setAlignment(Qt::AlignCenter);
     layout->addWidget(hero);
 
@@ -99,17 +99,17 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     featureLayout->setContentsMargins(0, 0, 0, 0);
     featureLayout->setSpacing(14);
     featureLayout->addWidget(makeFeatureCard(
-        3, hig::systemGreen(), QStringLiteral("Exact Duplicates"),
+        hig::glyph::check, hig::systemGreen(), QStringLiteral("Exact Duplicates"),
         QStringLiteral("Hardware-accelerated Merkle SHA-256 fingerprints match identical folder trees "
                        "regardless of root name or mount point."),
         features));
     featureLayout->addWidget(makeFeatureCard(
-        4, hig::systemBlue(), QStringLiteral("Superset Detection"),
+        hig::glyph::arrowUpRight, hig::systemBlue(), QStringLiteral("Superset Detection"),
         QStringLiteral("Identifies which drive holds the newer, more complete copy when extra files have "
                        "been added over time."),
         features));
     featureLayout->addWidget(makeFeatureCard(
-        6, hig::systemOrange(), QStringLiteral("Maximal Subtree Pruning"),
+        hig::glyph::chasingArrows, hig::systemOrange(), QStringLiteral("Maximal Subtree Pruning"),
         QStringLiteral("Suppresses noisy child-folder alerts when a parent directory already matches, "
                        "keeping triage clean."),
         features));
@@ -129,7 +129,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     auto *platformLayout = new QHBoxLayout(platformCard);
     platformLayout->setContentsMargins(12, 6, 12, 6);
     platformLayout->setSpacing(8);
-    auto *chip = glyphLabel(25, hig::systemIndigo(), 16, platformCard);
+    auto *chip = glyphLabel(hig::glyph::chip, hig::systemIndigo(), 16, platformCard);
     chip->setFixedSize(16, 16);
     platformLayout->addWidget(chip);
     // The profile comes from the system (its OS name among others): plain text.

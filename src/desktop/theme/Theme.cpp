@@ -1,19 +1,17 @@
 #include "desktop/theme/Theme.h"
 
 #include "desktop/HierarchyTree.h"
+#include "desktop/theme/CheckedBoldButton.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "engine/platform/PlatformGui.h"
 #include "engine/types/AnalysisTypes.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QList>
 #include <QPalette>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -151,55 +149,6 @@ void makePaletteReadable(QApplication *app)
     if (changed)
         app->setPalette(palette);
 }
-
-// The weight that the style sheet gives the text of a checked pill or
-// segment ("font-weight: 600").
-constexpr QFont::Weight kCheckedWeight = QFont::DemiBold;
-
-// A button whose checked text the style sheet draws bolder than the font
-// the button measures with. It adds the difference to its size hint and
-// lays a checked label out by the bold metrics, which is what the style
-// sheet then paints.
-class CheckedBoldButton : public QPushButton {
-public:
-    CheckedBoldButton(const QString &text, QWidget *parent)
-        : QPushButton(text, parent)
-    {
-        setCheckable(true);
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize hint = QPushButton::sizeHint();
-        if (!text().isEmpty())
-            hint.rwidth() += std::max(0, textWidth(checkedFont()) - textWidth(font()));
-        return hint;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        if (isChecked())
-            option.fontMetrics = QFontMetrics(checkedFont(), this);
-        painter.drawControl(QStyle::CE_PushButton, option);
-    }
-
-private:
-    QFont checkedFont() const
-    {
-        QFont bold = font();
-        bold.setWeight(kCheckedWeight);
-        return bold;
-    }
-
-    int textWidth(const QFont &font) const
-    {
-        return QFontMetrics(font, this).size(Qt::TextShowMnemonic, text()).width();
-    }
-};
 
 QPushButton *makeCheckedBoldButton(const char *property, const QString &text, QWidget *parent)
 {

@@ -72,11 +72,8 @@ QFont monoFont(int delta);
 void applyAppStyleSheet(QApplication *app);
 
 /// A checkable button with the pill look (higPill) or the segment look
-/// (higSegment). The style sheet sets a checked one's text at weight 600,
-/// while a plain button measures and centres its text in its own font and
-/// would cut the bolder text off. These buttons reserve the width of the
-/// bold text in both states, so they keep their size when toggled, and
-/// centre a checked text by its bold width.
+/// (higSegment), which keeps its size and centres its text when checked
+/// makes that text bold (see CheckedBoldButton).
 QPushButton *makePillButton(const QString &text, QWidget *parent);
 QPushButton *makeSegmentButton(const QString &text, QWidget *parent);
 

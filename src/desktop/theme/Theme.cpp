@@ -39,6 +39,20 @@ QString rgbaText(const QColor &color)
         .arg(color.alpha());
 }
 
+QString colorSheet(const QString &colorName, int fontWeight)
+{
+    QString sheet = QStringLiteral("color: %1;").arg(colorName);
+    if (fontWeight != 0)
+        sheet += QStringLiteral(" font-weight: %1;").arg(fontWeight);
+    return sheet;
+}
+
+// Qt's style sheets spell a class's namespaces with "--".
+QString classSelector(const QWidget *widget)
+{
+    return QString::fromLatin1(widget->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--"));
+}
+
 QFont baseFont()
 {
     // Reading the application font needs a GUI application; without one Qt
@@ -258,6 +272,13 @@ QFont smallFont()
     return font;
 }
 
+QFont smallDemiBoldFont()
+{
+    QFont font = smallFont();
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 QFont headlineFont()
 {
     QFont font = baseFont();
@@ -372,6 +393,54 @@ QString pillStyleSheet(const QColor &tint, bool solid)
                           "  color: %2;  border: 1px solid %3;"
                           "  border-radius: 10px;  padding: 3px 10px;  font-weight: 600;}")
         .arg(rgbaText(fill), tint.name(), rgbaText(border));
+}
+
+QString textColorSheet(const QColor &color, int fontWeight)
+{
+    return colorSheet(color.name(QColor::HexRgb), fontWeight);
+}
+
+QString secondaryColorSheet(int fontWeight)
+{
+    return colorSheet(secondaryLabelColor().name(QColor::HexArgb), fontWeight);
+}
+
+QString secondaryTextEditSheet()
+{
+    return QStringLiteral("QTextEdit { %1 background: transparent; }").arg(secondaryColorSheet());
+}
+
+QString paneCaptionSheet(const QColor &color)
+{
+    return QStringLiteral("color: %1; padding-left: 8px;").arg(color.name(QColor::HexRgb));
+}
+
+QString cardSheet(const QWidget *card, const QColor &hoverTint)
+{
+    const QString selector = classSelector(card);
+    QString sheet = QStringLiteral("%1 { background-color: %2; border: 1px solid %3; border-radius: 10px; }")
+                        .arg(selector, cardBackground().name(), rgbaText(hairline()));
+    if (hoverTint.isValid())
+        sheet += QStringLiteral(" %1:hover { border: 1px solid %2; }").arg(selector, hoverTint.name());
+    return sheet;
+}
+
+QString outlinedCardSheet(const QWidget *card, const QColor &tint, CardOutline outline)
+{
+    return QStringLiteral("%1 { background-color: %2; border: 2px %3 %4; border-radius: 10px; }")
+        .arg(classSelector(card), cardBackground().name(),
+             outline == CardOutline::dashed ? QStringLiteral("dashed") : QStringLiteral("solid"), tint.name());
+}
+
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+void showInSecondaryColor(QWidget *widget)
+{
+    setStyleSheetIfChanged(widget, secondaryColorSheet());
 }
 
 QHBoxLayout *makeBar(QWidget *parent, const QMargins &margins, int spacing)

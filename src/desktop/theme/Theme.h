@@ -59,6 +59,8 @@ int categorySymbol(int category);
 int nodeStatusSymbol(int status);
 
 QFont smallFont();
+/// smallFont at weight 600 (QFont::DemiBold).
+QFont smallDemiBoldFont();
 QFont headlineFont();
 QFont mediumFont();
 QFont boldFont(int delta);
@@ -79,6 +81,41 @@ QPushButton *makeSegmentButton(const QString &text, QWidget *parent);
 
 /// The style sheet of one pill label or pill button in `tint`.
 QString pillStyleSheet(const QColor &tint, bool solid);
+
+/// Style sheets that widgets set on themselves. Each reads the palette as
+/// it is now: a widget that follows palette changes sets its sheet again
+/// on one (see setStyleSheetIfChanged).
+
+/// Text in `color` (#rrggbb): "color: …;", followed by " font-weight: N;"
+/// when `fontWeight` is not 0.
+QString textColorSheet(const QColor &color, int fontWeight = 0);
+/// The same in the secondary label colour, written with its alpha
+/// (#aarrggbb).
+QString secondaryColorSheet(int fontWeight = 0);
+/// A text edit that shows as secondary text on whatever lies under it: the
+/// secondary label colour and no background of its own.
+QString secondaryTextEditSheet();
+/// The caption over a pane: text in `color`, 8 pixels in from the left.
+QString paneCaptionSheet(const QColor &color);
+
+/// The card look for a widget of its own class, set on that widget: the
+/// card colour and radius 10, selected by class so that it reaches the
+/// card and none of its children. At rest the border is the hairline; with
+/// a valid `hoverTint` it takes that tint under the mouse.
+QString cardSheet(const QWidget *card, const QColor &hoverTint = QColor());
+enum class CardOutline { solid, dashed };
+/// The same card picked out (selected, or under a drag): a 2-pixel border
+/// in `tint`.
+QString outlinedCardSheet(const QWidget *card, const QColor &tint, CardOutline outline);
+
+/// Sets `sheet` on `widget` only when it differs from the one it has:
+/// setting a style sheet re-polishes the widget, which sends a palette
+/// change of its own, so a restyle on palette changes would otherwise
+/// never end.
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet);
+/// Gives `widget` the secondary label colour of the palette as it is now,
+/// the same way.
+void showInSecondaryColor(QWidget *widget);
 
 /// A tool strip (higBar) in `parent` with a horizontal layout of these
 /// margins and spacing. Returns the layout; its parentWidget() is the strip.

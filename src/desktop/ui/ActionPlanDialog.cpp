@@ -5,7 +5,6 @@
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/FailureBox.h"
 #include "desktop/ui/ScriptedPlan.h"
-#include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"
 #include "results/AtomicFile.h"
 
@@ -68,7 +67,7 @@ ActionPlanDialog::ActionPlanDialog(AnalyzerController *controller, QWidget *pare
     m_summaryLabel->setFont(hig::smallFont());
     m_summaryLabel->setTextFormat(Qt::PlainText);
     m_summaryLabel->setWordWrap(true);
-    showInSecondaryColor(m_summaryLabel);
+    hig::showInSecondaryColor(m_summaryLabel);
     layout->addWidget(m_summaryLabel);
 
     m_scriptView->setReadOnly(true);

@@ -10,7 +10,6 @@
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/MatchViews.h"
 #include "desktop/ui/ScriptedPlan.h"
-#include "desktop/ui/SecondaryText.h"
 #include "desktop/SearchNeedle.h"
 #include "engine/platform/Platform.h"
 
@@ -200,7 +199,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     m_verdictBody->setFont(hig::smallFont());
     m_verdictBody->setTextFormat(Qt::PlainText);
     m_verdictBody->setWordWrap(true);
-    showInSecondaryColor(m_verdictBody);
+    hig::showInSecondaryColor(m_verdictBody);
     cardLayout->addWidget(m_verdictBody);
     rightLayout->addWidget(m_verdictCard);
 

@@ -3,7 +3,6 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
-#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FileTables.h"
 #include "desktop/ui/FolderTreeModel.h"
@@ -58,18 +57,12 @@ ElidedLabel *nameLabel(QWidget *parent, const QString &objectName)
     return label;
 }
 
-QString colorStyle(const QColor &color, QColor::NameFormat format, const char *extra = "")
-{
-    return QStringLiteral("color: %1;%2").arg(color.name(format), QLatin1String(extra));
-}
-
 PathText *pathText(QWidget *parent, const QString &objectName)
 {
     auto *path = new PathText(parent);
     path->setObjectName(objectName);
     path->setFont(hig::smallFont());
-    // Transparent on the card, in the secondary label colour.
-    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }").arg(secondaryColorSheet()));
+    path->setStyleSheet(hig::secondaryTextEditSheet());
     return path;
 }
 
@@ -133,7 +126,7 @@ QWidget *DetailComparisonWidget::makePlaceholderPage()
     auto *text = new QLabel(QStringLiteral("Select a folder or matched pair to inspect details"), page);
     text->setObjectName(QStringLiteral("placeholderText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(secondaryColorSheet());
+    text->setStyleSheet(hig::secondaryColorSheet());
     layout->addWidget(text);
     layout->addStretch();
     return page;
@@ -153,7 +146,7 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     auto *top = new QHBoxLayout;
     auto *captionLabel = new QLabel(caption, frame);
     captionLabel->setFont(hig::smallFont());
-    captionLabel->setStyleSheet(colorStyle(captionColor, QColor::HexRgb, " font-weight: 700;"));
+    captionLabel->setStyleSheet(hig::textColorSheet(captionColor, 700));
     top->addWidget(captionLabel);
     card.name = nameLabel(frame, objectPrefix + QStringLiteral("Name"));
     card.name->setFont(hig::headlineFont());
@@ -422,7 +415,7 @@ void DetailComparisonWidget::verifySampleHashes()
     FolderMatch match = *m_shownMatch;
     m_verifyButton->setEnabled(false);
     m_verifyResult->setText(QStringLiteral("Computing hardware SHA-256 sample hashes\u2026"));
-    m_verifyResult->setStyleSheet(secondaryColorSheet());
+    m_verifyResult->setStyleSheet(hig::secondaryColorSheet());
 
     // The guard is only read on the GUI thread, inside the queued delivery;
     // the application object outlives every pool task.
@@ -449,15 +442,15 @@ void DetailComparisonWidget::showVerifyResult(const QUuid &matchId, int verified
     if (mismatches > 0) {
         m_verifyResult->setText(QStringLiteral("\u26a0 %1 byte mismatches found (%2 verified)")
                                     .arg(QString::number(mismatches), QString::number(verified)));
-        m_verifyResult->setStyleSheet(colorStyle(hig::systemRed(), QColor::HexRgb, " font-weight: 600;"));
+        m_verifyResult->setStyleSheet(hig::textColorSheet(hig::systemRed(), 600));
     } else if (verified > 0) {
         m_verifyResult->setText(QStringLiteral("\u2713 %1/%2 sampled files verified identical via SHA-256")
                                     .arg(QString::number(verified), QString::number(verified + unreadable)));
-        m_verifyResult->setStyleSheet(colorStyle(hig::systemGreen(), QColor::HexRgb, " font-weight: 600;"));
+        m_verifyResult->setStyleSheet(hig::textColorSheet(hig::systemGreen(), 600));
     } else {
         m_verifyResult->setText(
             QStringLiteral("Files not currently mounted on disk (%1 unreadable)").arg(QString::number(unreadable)));
-        m_verifyResult->setStyleSheet(colorStyle(hig::systemOrange(), QColor::HexRgb));
+        m_verifyResult->setStyleSheet(hig::textColorSheet(hig::systemOrange()));
     }
 }
 

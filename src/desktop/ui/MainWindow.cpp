@@ -7,7 +7,6 @@
 #include "desktop/ui/FolderSelectorBar.h"
 #include "desktop/ui/ResultsDashboard.h"
 #include "desktop/ui/ScanningOverlay.h"
-#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/SessionFiles.h"
 #include "desktop/ui/SettingsDialog.h"
 #include "desktop/ui/WelcomeWidget.h"
@@ -304,8 +303,8 @@ bool MainWindow::isReadingSessionFile() const
 
 void MainWindow::restyleLabels()
 {
-    showInSecondaryColor(m_statusLabel);
-    showInSecondaryColor(m_errorLabel);
+    hig::showInSecondaryColor(m_statusLabel);
+    hig::showInSecondaryColor(m_errorLabel);
 }
 
 void MainWindow::syncState()

@@ -8,7 +8,6 @@
 #include "desktop/ui/DualTreeWidget.h"
 #include "desktop/ui/LinkedTreeWidget.h"
 #include "desktop/ui/MatchListWidget.h"
-#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/SingleTreeWidget.h"
 #include "desktop/ui/StatCard.h"
 #include "engine/platform/Platform.h"
@@ -281,7 +280,7 @@ QWidget *ResultsDashboard::buildEmptyState()
     m_emptyHint->setTextFormat(Qt::PlainText);
     m_emptyHint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_emptyHint->setWordWrap(true);
-    showInSecondaryColor(m_emptyHint);
+    hig::showInSecondaryColor(m_emptyHint);
     layout->addWidget(m_emptyHint);
     layout->addStretch();
     return page;
@@ -290,7 +289,7 @@ QWidget *ResultsDashboard::buildEmptyState()
 void ResultsDashboard::changeEvent(QEvent *event)
 {
     if (m_emptyHint && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
-        showInSecondaryColor(m_emptyHint);
+        hig::showInSecondaryColor(m_emptyHint);
     QWidget::changeEvent(event);
 }
 

@@ -3,7 +3,6 @@
 #include "desktop/AnalyzerController.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
-#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"
@@ -87,7 +86,7 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
     m_pathLabel = new ElidedLabel(QStringLiteral("Initializing..."), card);
     m_pathLabel->setObjectName(QStringLiteral("pathLabel"));
     m_pathLabel->setFont(hig::smallFont());
-    m_pathLabel->setStyleSheet(secondaryColorSheet());
+    m_pathLabel->setStyleSheet(hig::secondaryColorSheet());
     layout->addWidget(m_pathLabel);
 
     m_countersLabel = new QLabel(card);

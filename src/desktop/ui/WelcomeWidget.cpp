@@ -2,7 +2,6 @@
 
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
-#include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"
 
 #include <QFrame>
@@ -50,7 +49,7 @@ QFrame *makeFeatureCard(int glyph, const QColor &color, const QString &title, co
 
     auto *bodyLabel = textLabel(body, hig::smallFont(), card);
     bodyLabel->setWordWrap(true);
-    bodyLabel->setStyleSheet(secondaryColorSheet());
+    bodyLabel->setStyleSheet(hig::secondaryColorSheet());
     layout->addWidget(bodyLabel);
     layout->addStretch();
     return card;
@@ -82,7 +81,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     subtitle->setMaximumWidth(560);
-    subtitle->setStyleSheet(secondaryColorSheet());
+    subtitle->setStyleSheet(hig::secondaryColorSheet());
     subtitleRow->addStretch();
     // A wrapping label would otherwise settle for a narrow column.
     subtitleRow->addWidget(subtitle, 1);
@@ -135,7 +134,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     // The profile comes from the system (its OS name among others): plain text.
     auto *profile = textLabel(platform::hardwareProfile().summaryLine(), hig::smallFont(), platformCard);
     profile->setObjectName(QStringLiteral("platformLabel"));
-    profile->setStyleSheet(secondaryColorSheet());
+    profile->setStyleSheet(hig::secondaryColorSheet());
     platformLayout->addWidget(profile);
     platformRow->addStretch();
     platformRow->addWidget(platformCard);
@@ -147,7 +146,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
                            hig::smallFont(), this);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(secondaryColorSheet());
+    hint->setStyleSheet(hig::secondaryColorSheet());
     layout->addWidget(hint);
 
     layout->addStretch(2);

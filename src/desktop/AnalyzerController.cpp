@@ -66,13 +66,6 @@ QHash<QUuid, int> plannedActionValues(const QHash<QUuid, PlannedAction> &actions
 
 constexpr int kNoAction = int(PlannedAction::noAction);
 
-bool passesSearch(const FolderMatch &match, const SearchNeedle &needle)
-{
-    return needle.foundIn(match.folderA.name) || needle.foundIn(match.folderB.name)
-           || needle.foundIn(match.folderA.relativePathFromRoot)
-           || needle.foundIn(match.folderB.relativePathFromRoot);
-}
-
 /// Sorts positions in `matches` by the sort key; equal keys in any order.
 void sortIndexes(QList<qsizetype> &indexes, const QList<FolderMatch> &matches, int key)
 {
@@ -406,7 +399,7 @@ const QList<qsizetype> &AnalyzerController::visibleMatchIndexes() const
             continue;
         if (m_scopeFilter && *m_scopeFilter != int(match.scope))
             continue;
-        if (!needle.isEmpty() && !passesSearch(match, needle))
+        if (!needle.isEmpty() && !needle.foundIn(match))
             continue;
         visible.append(i);
     }

@@ -52,12 +52,6 @@ bool keptByQueueFilter(int filter, int category, int action)
     }
 }
 
-bool keptByNeedle(const FolderMatch &match, const SearchNeedle &needle)
-{
-    return needle.isEmpty() || needle.foundIn(match.folderA.name) || needle.foundIn(match.folderB.name)
-           || needle.foundIn(match.folderA.relativePathFromRoot) || needle.foundIn(match.folderB.relativePathFromRoot);
-}
-
 /// Whether staging a decision can move a match into or out of the queue.
 bool filterFollowsActions(int filter)
 {
@@ -379,7 +373,7 @@ QList<qsizetype> DecisionStudioWidget::queueIndexes() const
     for (qsizetype i = 0; i < matches.size(); ++i) {
         const FolderMatch &match = matches.at(i);
         const int action = m_controller->plannedAction(match.id);
-        if (keptByQueueFilter(m_queueFilter, int(match.category), action) && keptByNeedle(match, needle))
+        if (keptByQueueFilter(m_queueFilter, int(match.category), action) && needle.foundIn(match))
             indexes.append(i);
     }
     return indexes;

@@ -1,6 +1,7 @@
 #include "desktop/ui/DetailComparisonWidget.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/SearchNeedle.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/ElidedLabel.h"
@@ -391,7 +392,7 @@ void DetailComparisonWidget::showFolder(const HierarchyTreeNode &node)
 
 void DetailComparisonWidget::applyFileFilter()
 {
-    const QString needle = m_fileFilter->text().trimmed().toLower();
+    const SearchNeedle needle(m_fileFilter->text());
     for (QTableWidget *table : {m_onlyInBTable, m_onlyInATable, m_modifiedTable, m_identicalTable})
         filterTableRows(table, needle);
 }

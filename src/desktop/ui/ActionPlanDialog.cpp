@@ -4,7 +4,6 @@
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/FailureBox.h"
-#include "desktop/ui/ScriptedPlan.h"
 #include "engine/platform/Platform.h"
 #include "results/AtomicFile.h"
 
@@ -25,7 +24,7 @@ namespace {
 constexpr int kBash = static_cast<int>(ScriptFormat::bashRsync);
 constexpr int kPowerShell = static_cast<int>(ScriptFormat::powerShellRobocopy);
 
-QString summaryText(const ScriptedPlan &plan)
+QString summaryText(const PlannedActionsSummary &plan)
 {
     QString text = QStringLiteral("%1 sync operation(s) \u00B7 %2 deletion(s) \u00B7 Estimated space reclaimed: %3")
                        .arg(QString::number(plan.syncs), QString::number(plan.deletions),
@@ -122,7 +121,8 @@ void ActionPlanDialog::refreshScript()
 {
     // Script and summary come from one run of the writer, so the summary
     // counts exactly what this script performs.
-    const ScriptedPlan plan = scriptedPlan(*m_controller, static_cast<ScriptFormat>(currentFormat()), &m_script);
+    PlannedActionsSummary plan;
+    m_script = m_controller->actionScript(currentFormat(), &plan);
     m_scriptView->setPlainText(m_script);
     m_summaryLabel->setText(summaryText(plan));
 }

@@ -9,7 +9,6 @@
 #include "desktop/ui/MatchListModel.h"
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/MatchViews.h"
-#include "desktop/ui/ScriptedPlan.h"
 #include "desktop/SearchNeedle.h"
 #include "engine/platform/Platform.h"
 
@@ -70,10 +69,12 @@ QString rowText(const FolderMatch &match, int action)
 // Counting a plan runs the script writer over every staged decision: one
 // of this many is counted at once, a larger one on the pool.
 constexpr qsizetype kCountAtOnce = 1000;
+// The summary counts what the bash script does.
+constexpr int kBash = static_cast<int>(ScriptFormat::bashRsync);
 
-QString summaryText(const ScriptedPlan &plan)
+QString summaryText(const PlannedActionsSummary &plan)
 {
-    if (plan.staged == 0)
+    if (plan.staged() == 0)
         return QStringLiteral("No actions staged yet \u2014 select a match below to decide");
     QString text = QStringLiteral("Staged: %1 deletion(s), %2 sync(s) \u00B7 Reclaimable: %3")
                        .arg(QString::number(plan.deletions), QString::number(plan.syncs),
@@ -249,8 +250,8 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     m_queueRebuild = new DeferredRebuild(this, [this] { rebuildQueue(); });
     m_queueRefresh = new DeferredRebuild(this, [this] { refreshQueueActions(); });
     m_summaryRebuild = new DeferredRebuild(this, [this] { refreshSummary(); });
-    m_summaryWatcher = new QFutureWatcher<ScriptedPlan>(this);
-    connect(m_summaryWatcher, &QFutureWatcher<ScriptedPlan>::finished, this, &DecisionStudioWidget::takeCountedSummary);
+    m_summaryWatcher = new QFutureWatcher<PlannedActionsSummary>(this);
+    connect(m_summaryWatcher, &QFutureWatcher<PlannedActionsSummary>::finished, this, &DecisionStudioWidget::takeCountedSummary);
     connect(m_filterField, &QLineEdit::textChanged, m_queueRebuild, &DeferredRebuild::request);
     keepSelectionOnFocus(m_queueView);
     connect(m_queueView, &MatchRowView::currentRowChanged, this,
@@ -333,7 +334,7 @@ void DecisionStudioWidget::refreshSummary()
         // Any count still running on the pool is older than this one.
         m_summaryAgain = false;
         m_summaryStale = m_summaryWatcher->isRunning();
-        showSummary(scriptedPlan(*m_controller, ScriptFormat::bashRsync));
+        showSummary(m_controller->scriptSummary(kBash));
         return;
     }
     // One count at a time; decisions staged meanwhile are counted after it.
@@ -343,10 +344,9 @@ void DecisionStudioWidget::refreshSummary()
     }
     m_summaryAgain = false;
     m_summaryStale = false;
-    m_summaryWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), scriptedPlanOf,
-                                                  static_cast<AnalysisMode>(m_controller->mode()),
-                                                  m_controller->matches(), m_controller->plannedActions(),
-                                                  ScriptFormat::bashRsync));
+    m_summaryWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                                  &AnalyzerController::scriptSummaryOf, m_controller->mode(),
+                                                  m_controller->matches(), m_controller->plannedActions(), kBash));
 }
 
 void DecisionStudioWidget::takeCountedSummary()
@@ -359,10 +359,10 @@ void DecisionStudioWidget::takeCountedSummary()
         showSummary(m_summaryWatcher->result());
 }
 
-void DecisionStudioWidget::showSummary(const ScriptedPlan &plan)
+void DecisionStudioWidget::showSummary(const PlannedActionsSummary &plan)
 {
     m_summaryLabel->setText(summaryText(plan));
-    m_reviewButton->setEnabled(plan.staged > 0);
+    m_reviewButton->setEnabled(plan.staged() > 0);
 }
 
 QList<qsizetype> DecisionStudioWidget::queueIndexes() const

@@ -8,7 +8,7 @@
 #include "desktop/ui/FileTables.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/PathText.h"
-#include "desktop/ui/SampleVerification.h"
+#include "desktop/SampleVerification.h"
 #include "desktop/ui/WrapLayout.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"

@@ -2,7 +2,7 @@
 
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
-#include "desktop/ui/DataToolTip.h"
+#include "desktop/DataToolTip.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
 

@@ -3,7 +3,7 @@
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/MatchRows.h"
-#include "desktop/ui/OneLineText.h"
+#include "desktop/OneLineText.h"
 #include "engine/platform/Platform.h"
 
 #include <QBrush>

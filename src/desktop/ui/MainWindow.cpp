@@ -7,7 +7,7 @@
 #include "desktop/ui/FolderSelectorBar.h"
 #include "desktop/ui/ResultsDashboard.h"
 #include "desktop/ui/ScanningOverlay.h"
-#include "desktop/ui/SessionFiles.h"
+#include "desktop/SessionFiles.h"
 #include "desktop/ui/SettingsDialog.h"
 #include "desktop/ui/WelcomeWidget.h"
 #include "engine/platform/Platform.h"

@@ -1,7 +1,7 @@
 #include "desktop/ui/MatchRows.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/ui/OneLineText.h"
+#include "desktop/OneLineText.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/LinkedTreeWidget.h"
 #include "desktop/ui/MatchRows.h"
-#include "desktop/ui/OneLineText.h"
+#include "desktop/OneLineText.h"
 #include "engine/platform/Platform.h"
 
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "desktop/ui/SessionFiles.h"
+#include "desktop/SessionFiles.h"
 
 #include "engine/platform/Platform.h"
 

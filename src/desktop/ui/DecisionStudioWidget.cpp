@@ -1,6 +1,8 @@
 #include "desktop/ui/DecisionStudioWidget.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/MatchRowText.h"
+#include "desktop/SearchNeedle.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/ActionPlanDialog.h"
@@ -9,7 +11,6 @@
 #include "desktop/ui/MatchListModel.h"
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/MatchViews.h"
-#include "desktop/SearchNeedle.h"
 #include "engine/platform/Platform.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,7 @@
 #include "desktop/ui/DetailComparisonWidget.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/SampleVerification.h"
 #include "desktop/SearchNeedle.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
@@ -8,7 +9,6 @@
 #include "desktop/ui/FileTables.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/PathText.h"
-#include "desktop/SampleVerification.h"
 #include "desktop/ui/WrapLayout.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"

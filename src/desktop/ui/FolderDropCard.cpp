@@ -1,8 +1,8 @@
 #include "desktop/ui/FolderDropCard.h"
 
+#include "desktop/DataToolTip.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
-#include "desktop/DataToolTip.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
 

@@ -1,8 +1,8 @@
 #include "desktop/ui/FolderTreeModel.h"
 
+#include "desktop/OneLineText.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
-#include "desktop/OneLineText.h"
 #include "engine/platform/Platform.h"
 
 #include <QBrush>

@@ -1,9 +1,9 @@
 #include "desktop/ui/LinkedTreeModel.h"
 
+#include "desktop/MatchRowText.h"
+#include "desktop/OneLineText.h"
 #include "desktop/theme/SymbolIcon.h"
 #include "desktop/theme/Theme.h"
-#include "desktop/ui/MatchRows.h"
-#include "desktop/OneLineText.h"
 #include "engine/platform/Platform.h"
 
 #include <QBrush>

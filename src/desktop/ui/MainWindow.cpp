@@ -370,7 +370,7 @@ void MainWindow::openSessionFile(const QString &path)
 {
     if (m_controller->isBusy() || !m_files->open(path))
         return;
-    beginFileTask(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()));
+    beginFileTask(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(lastComponent(path)));
 }
 
 void MainWindow::saveSession()
@@ -402,7 +402,7 @@ void MainWindow::saveSessionFile(const QString &path)
     // and what is staged later is not part of this file.
     if (!m_files->save(m_controller->sessionSnapshot(), path))
         return;
-    beginFileTask(QStringLiteral("Saving \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()));
+    beginFileTask(QStringLiteral("Saving \u201C%1\u201D\u2026").arg(lastComponent(path)));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

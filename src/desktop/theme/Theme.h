@@ -11,12 +11,13 @@ class QPushButton;
 class QWidget;
 
 /// The look of every widget: named colours in a dark and a light variant,
-/// semantic colours and glyphs, derived fonts and the one application style
-/// sheet; the glyphs themselves are painted by symbolIcon (SymbolIcon.h).
-/// Only the icons are cached (they depend on their arguments alone); every
-/// other call reads the application palette or font as it is now, so a widget built after a palette change gets the new
-/// colours, while widgets built earlier keep theirs except for what the
-/// application style sheet supplies.
+/// semantic colours and glyphs, derived fonts, the one application style
+/// sheet and the style sheets that widgets set on themselves; the glyphs
+/// are painted by symbolIcon (SymbolIcon.h). Only the icons are cached
+/// (they depend on their arguments alone); every other call reads the
+/// application palette or font as it is now, so a widget built after a
+/// palette change gets the new colours, while widgets built earlier keep
+/// theirs except for what the application style sheet supplies.
 ///
 /// Widgets opt into a style-sheet rule with a boolean dynamic property set to
 /// true: higCard, higDivider, higBar (QFrame); higPrimary, higPill,
@@ -74,8 +75,8 @@ QFont monoFont(int delta);
 void applyAppStyleSheet(QApplication *app);
 
 /// A checkable button with the pill look (higPill) or the segment look
-/// (higSegment), which keeps its size and centres its text when checked
-/// makes that text bold (see CheckedBoldButton).
+/// (higSegment) that keeps its size and its text centred when being
+/// checked makes the text bold (see CheckedBoldButton).
 QPushButton *makePillButton(const QString &text, QWidget *parent);
 QPushButton *makeSegmentButton(const QString &text, QWidget *parent);
 

@@ -28,14 +28,14 @@ std::vector<const QString *> lowestRankedKeys(const FileTable &files, qsizetype 
         return keys;
     if (files.size() <= count) {
         keys.reserve(size_t(files.size()));
-        for (const FileTable::Entry &entry : files.entries())
-            keys.push_back(&entry.key);
+        for (const FileTable::Row &entry : files.rows())
+            keys.push_back(&entry.name);
         return keys;
     }
     std::vector<std::pair<quint64, const QString *>> ranked;
     ranked.reserve(size_t(files.size()));
-    for (const FileTable::Entry &entry : files.entries())
-        ranked.emplace_back(fileKeyRank(entry.key), &entry.key);
+    for (const FileTable::Row &entry : files.rows())
+        ranked.emplace_back(fileKeyRank(entry.name), &entry.name);
     const auto lower = [](const auto &x, const auto &y) {
         return x.first != y.first ? x.first < y.first : *x.second < *y.second;
     };

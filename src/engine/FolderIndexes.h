@@ -150,8 +150,8 @@ private:
     static void forEachSampledKey(const FolderNode &folder, Visit &&visit)
     {
         if (folder.descendantFiles.size() <= kSampledKeysPerFolder) {
-            for (const FileTable::Entry &entry : folder.descendantFiles.entries())
-                visit(entry.key);
+            for (const FileTable::Row &entry : folder.descendantFiles.rows())
+                visit(entry.name);
             return;
         }
         for (const QString *key : lowestRankedKeys(folder.descendantFiles, kSampledKeysPerFolder))

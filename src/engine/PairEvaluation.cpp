@@ -316,11 +316,11 @@ LoadedFiles loadFilesIfNeeded(const AnalyzerSettings &settings, const FolderNode
         loaded.cutShort = true;
         loaded.files.reserve(limit);
         for (const QString *key : lowestRankedKeys(folder.descendantFiles, limit))
-            loaded.files.insert(*key, *folder.descendantFiles.find(*key));
+            loaded.files.insert(*key, folder.descendantFiles.value(*key));
     } else {
         loaded.files.reserve(folder.descendantFiles.size());
-        for (const FileTable::Entry &entry : folder.descendantFiles.entries())
-            loaded.files.insert(entry.key, entry.file);
+        for (auto it = folder.descendantFiles.cbegin(); it != folder.descendantFiles.cend(); ++it)
+            loaded.files.insert(it.key(), it.value());
     }
     return loaded;
 }

@@ -4,21 +4,46 @@
 
 namespace qv {
 
-quint64 fileKeyRank(QStringView key)
+namespace {
+
+// FNV-1a over the UTF-16 code units, then the splitmix64 finaliser so that
+// names differing in their last letter spread over the whole range.
+constexpr quint64 kRankBasis = 0xcbf29ce484222325ULL;
+
+quint64 feed(quint64 h, QStringView text)
 {
-    // FNV-1a over the UTF-16 code units, then the splitmix64 finaliser so
-    // that names differing in their last letter spread over the whole range.
-    quint64 h = 0xcbf29ce484222325ULL;
-    for (const QChar c : key) {
+    for (const QChar c : text) {
         h ^= c.unicode();
         h *= 0x100000001b3ULL;
     }
+    return h;
+}
+
+quint64 finish(quint64 h)
+{
     h ^= h >> 30;
     h *= 0xbf58476d1ce4e5b9ULL;
     h ^= h >> 27;
     h *= 0x94d049bb133111ebULL;
     h ^= h >> 31;
     return h;
+}
+
+} // namespace
+
+quint64 fileKeyRank(QStringView key)
+{
+    return finish(feed(kRankBasis, key));
+}
+
+FileKeyRanker::FileKeyRanker(QStringView directory)
+    : m_state(directory.isEmpty() ? kRankBasis : feed(feed(kRankBasis, directory), u"/"))
+{
+}
+
+quint64 FileKeyRanker::rankOf(QStringView name) const
+{
+    return finish(feed(m_state, name));
 }
 
 std::vector<const QString *> lowestRankedKeys(const FileTable &files, qsizetype count)

@@ -13,6 +13,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -88,6 +89,13 @@ public:
         m_base = statusMb("VmRSS:");
     }
 
+    /// What the process holds now, its freed heap given back first.
+    static double heldMb()
+    {
+        malloc_trim(0);
+        return statusMb("VmRSS:");
+    }
+
     void report(benchmark::State &state) const
     {
         state.counters["folders"] = contents.folders;
@@ -126,6 +134,7 @@ void openInto(benchmark::State &state, ControllerOf controllerOf)
 {
     const QString &path = sessionFile();
     const ResidentMemory memory;
+    double held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<Target>();
@@ -139,10 +148,13 @@ void openInto(benchmark::State &state, ControllerOf controllerOf)
         controllerOf(*target)->applySession(*loaded);
         state.PauseTiming();
         loaded.reset();
+        // What the opened session costs while it is shown.
+        held = std::max(held, ResidentMemory::heldMb());
         target.reset();
         state.ResumeTiming();
     }
     memory.report(state);
+    state.counters["after Open RSS MB"] = held;
 }
 
 void BM_Open(benchmark::State &state)

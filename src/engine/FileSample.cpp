@@ -46,29 +46,27 @@ quint64 FileKeyRanker::rankOf(QStringView name) const
     return finish(feed(m_state, name));
 }
 
-std::vector<const QString *> lowestRankedKeys(const FileTable &files, qsizetype count)
+QVarLengthArray<quint64, 40> lowestKeyRanks(const FileTable &files, qsizetype count)
 {
-    std::vector<const QString *> keys;
+    QVarLengthArray<quint64, 40> ranks;
     if (count <= 0)
-        return keys;
+        return ranks;
     if (files.size() <= count) {
-        keys.reserve(size_t(files.size()));
-        for (const FileTable::Row &entry : files.rows())
-            keys.push_back(&entry.name);
-        return keys;
+        for (const FileTable::Row &row : files.rows())
+            ranks.append(fileKeyRank(row.name));
+        return ranks;
     }
     std::vector<std::pair<quint64, const QString *>> ranked;
     ranked.reserve(size_t(files.size()));
-    for (const FileTable::Row &entry : files.rows())
-        ranked.emplace_back(fileKeyRank(entry.name), &entry.name);
+    for (const FileTable::Row &row : files.rows())
+        ranked.emplace_back(fileKeyRank(row.name), &row.name);
     const auto lower = [](const auto &x, const auto &y) {
         return x.first != y.first ? x.first < y.first : *x.second < *y.second;
     };
     std::nth_element(ranked.begin(), ranked.begin() + count, ranked.end(), lower);
-    keys.reserve(size_t(count));
     for (qsizetype i = 0; i < count; ++i)
-        keys.push_back(ranked[size_t(i)].second);
-    return keys;
+        ranks.append(ranked[size_t(i)].first);
+    return ranks;
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -29,8 +30,9 @@ private:
     quint64 m_state;
 };
 
-/// The `count` keys of `files` with the lowest ranks (ties by the key
-/// itself), in no particular order; every key when there are no more.
-std::vector<const QString *> lowestRankedKeys(const FileTable &files, qsizetype count);
+/// The ranks of the `count` keys of `files` with the lowest ranks (ties by
+/// the key itself), in no particular order; of every key when there are no
+/// more.
+QVarLengthArray<quint64, 40> lowestKeyRanks(const FileTable &files, qsizetype count);
 
 } // namespace qv

@@ -30,7 +30,7 @@ FileKeyIndex::FileKeyIndex(const Folders &folders)
     for (int position = 0; position < folders.size(); ++position) {
         m_firstKeyOf.push_back(int(m_keysOf.size()));
         forEachSampledKey(*folders.at(position),
-                          [&](const QString &key) { m_keysOf.push_back(m_index.add(key, position)); });
+                          [&](quint64 key) { m_keysOf.push_back(m_index.add(key, position)); });
     }
     m_firstKeyOf.push_back(int(m_keysOf.size()));
 }

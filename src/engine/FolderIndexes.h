@@ -23,16 +23,17 @@ using Folders = QList<const FolderNode *>;
 /// Keys to the positions (in one folder list) that hold them, in the order
 /// they were added. The positions live in one flat array, chained per key,
 /// so an index of hundreds of thousands of keys needs no list per key.
-class PositionIndex {
+template<typename Key>
+class KeyPositions {
 public:
-    explicit PositionIndex(qsizetype expected)
+    explicit KeyPositions(qsizetype expected)
     {
         m_ids.reserve(expected);
         m_links.reserve(size_t(expected));
     }
 
     /// Returns the id of the key's chain.
-    int add(const QString &key, int position)
+    int add(const Key &key, int position)
     {
         const auto found = m_ids.constFind(key);
         const int id = found != m_ids.cend() ? *found : int(m_chains.size());
@@ -55,7 +56,7 @@ public:
     /// Calls `visit(position)` for the positions of `key` until it returns
     /// false; nothing when more than `maxCount` positions hold the key.
     template<typename Visit>
-    void forEachPosition(const QString &key, int maxCount, Visit &&visit) const
+    void forEachPosition(const Key &key, int maxCount, Visit &&visit) const
     {
         const auto found = m_ids.constFind(key);
         if (found != m_ids.cend())
@@ -103,10 +104,12 @@ private:
         int next;
     };
 
-    QHash<QString, int> m_ids;
+    QHash<Key, int> m_ids;
     std::vector<Chain> m_chains;
     std::vector<Link> m_links;
 };
+
+using PositionIndex = KeyPositions<QString>;
 
 /// What two folders must share to be offered as a pair.
 using FolderKey = QString (*)(const FolderNode &folder);
@@ -119,6 +122,8 @@ PositionIndex indexFolders(const Folders &folders, FolderKey keyOf);
 
 /// The first sampled file keys of each folder to the folders' positions,
 /// ascending. Folders that share most file names share most sampled keys.
+/// Keys are held by their fixed-hash rank, which tells names apart as surely
+/// as candidates need and costs no text in the index.
 class FileKeyIndex {
 public:
     explicit FileKeyIndex(const Folders &folders);
@@ -129,7 +134,7 @@ public:
     template<typename Visit>
     void forEachSharingKeysWith(const FolderNode &folder, int maxCount, Visit &&visit) const
     {
-        forEachSampledKey(folder, [&](const QString &key) { m_index.forEachPosition(key, maxCount, visit); });
+        forEachSampledKey(folder, [&](quint64 key) { m_index.forEachPosition(key, maxCount, visit); });
     }
 
     /// The same for the indexed folder at `position`, whose keys are not
@@ -145,22 +150,17 @@ private:
     static constexpr int kSampledKeysPerFolder = 40;
 
     // The keys of lowest rank, so that folders sharing most names share most
-    // sampled keys, the same ones in every run.
+    // sampled keys, the same ones in every run; in no particular order.
     template<typename Visit>
     static void forEachSampledKey(const FolderNode &folder, Visit &&visit)
     {
-        if (folder.descendantFiles.size() <= kSampledKeysPerFolder) {
-            for (const FileTable::Row &entry : folder.descendantFiles.rows())
-                visit(entry.name);
-            return;
-        }
-        for (const QString *key : lowestRankedKeys(folder.descendantFiles, kSampledKeysPerFolder))
-            visit(*key);
+        for (const quint64 rank : lowestKeyRanks(folder.descendantFiles, kSampledKeysPerFolder))
+            visit(rank);
     }
 
     static qsizetype sampledKeyCount(const Folders &folders);
 
-    PositionIndex m_index;
+    KeyPositions<quint64> m_index;
     std::vector<int> m_keysOf;     // chain ids, folder after folder
     std::vector<int> m_firstKeyOf; // where each folder's ids start in m_keysOf
 };

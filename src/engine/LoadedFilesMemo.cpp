@@ -83,10 +83,10 @@ void LoadedFilesMemo::forget(const FolderNode *folder)
     drop(folder);
 }
 
-// Every load ranks each of its files; only small ones are quicker made again.
+// Every load ranks each of its files, so any set used again is kept.
 void LoadedFilesMemo::keepIfUsedAgain(Cache &cache, const FolderNode *folder, const LoadedFiles &loaded)
 {
-    if (m_files.isCostly(*folder) && m_remainingUses.value(folder) > 1
+    if (m_remainingUses.value(folder) > 1
         && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
         m_cachedFiles += loaded.files.size();
         cache.insert(folder, loaded);

@@ -85,18 +85,23 @@ bool rankOrder(const LoadedFile &x, const LoadedFile &y)
 // The files offered, or the `limit` of lowest rank among them, in rank order.
 class RankedFiles {
 public:
+    /// `expected` is the number of files that will be offered.
     RankedFiles(int limit, qsizetype expected)
-        : m_limit(limit)
+        : m_heap(limit > 0 && expected > limit)
+        , m_limit(m_heap ? limit : expected)
     {
-        m_files.reserve(limit > 0 ? std::min<qsizetype>(limit, expected) : expected);
+        m_files.reserve(m_limit);
     }
 
     void offer(const LoadedFile &file)
     {
-        if (m_limit <= 0 || m_files.size() < m_limit) {
-            m_files.push_back(file);
-            if (m_limit > 0)
-                std::push_heap(m_files.begin(), m_files.end(), rankOrder);
+        if (!m_heap) {
+            m_files.append(file);
+            return;
+        }
+        if (m_files.size() < m_limit) {
+            m_files.append(file);
+            std::push_heap(m_files.begin(), m_files.end(), rankOrder);
             return;
         }
         // The heap's front is the highest rank kept.
@@ -110,7 +115,10 @@ public:
 
     void finish(LoadedFiles &loaded)
     {
-        std::sort(m_files.begin(), m_files.end(), rankOrder);
+        if (m_heap)
+            std::sort_heap(m_files.begin(), m_files.end(), rankOrder);
+        else
+            std::sort(m_files.begin(), m_files.end(), rankOrder);
         loaded.cutShort = m_cut;
         if (m_cut)
             loaded.rankBound = m_files.back().rank;
@@ -118,7 +126,8 @@ public:
     }
 
 private:
-    const int m_limit;
+    const bool m_heap;
+    const qsizetype m_limit;
     bool m_cut = false;
     QList<LoadedFile> m_files;
 };
@@ -521,6 +530,19 @@ bool FolderFiles::isCostly(const FolderNode &folder) const
     if (const FolderSubtrees *list = listCovering(folder))
         return list->filesBelow(folder) > kCostlyLoadFiles;
     return folder.subfolderCount != 0 || folder.descendantFiles.size() > kCostlyLoadFiles;
+}
+
+bool FolderFiles::mayReachThreshold(const FolderNode &a, const FolderNode &b) const
+{
+    const FolderSubtrees *listA = listCovering(a);
+    const FolderSubtrees *listB = listCovering(b);
+    if (!listA || !listB)
+        return true;
+    const qsizetype filesA = listA->filesBelow(a);
+    const qsizetype filesB = listB->filesBelow(b);
+    const qsizetype most = std::max(filesA, filesB);
+    // Compared as the score is: the most it can be, divided the same way.
+    return most > 0 && !(m_settings.similarityThreshold > double(std::min(filesA, filesB)) / double(most));
 }
 
 FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope scope, const LoadedFiles &files)

@@ -86,9 +86,13 @@ public:
 
     const AnalyzerSettings &settings() const { return m_settings; }
     LoadedFiles load(const FolderNode &folder, int limit, const std::atomic<bool> *cancel = nullptr) const;
-    /// True when loading `folder` is worth keeping for a later use and
-    /// doing ahead on another thread.
+    /// True when loading `folder` costs more than handing it to another
+    /// thread to load ahead.
     bool isCostly(const FolderNode &folder) const;
+    /// False when the evaluation of a and b can give no match whatever their
+    /// files: two folders read from records share at most the smaller one's
+    /// files and hold together at least the larger one's.
+    bool mayReachThreshold(const FolderNode &a, const FolderNode &b) const;
 
 private:
     const FolderSubtrees *listCovering(const FolderNode &folder) const;

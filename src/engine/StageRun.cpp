@@ -171,9 +171,10 @@ void StageRun::walkSimilar(QList<CandidatePair> &pairs, MatchedFolders &matched)
         memo.expectUse(pair.first);
         memo.expectUse(pair.second);
     }
+    // A pair that cannot reach the threshold is not loaded at all.
     const auto isWanted = [&](const CandidatePair &pair) {
         return !matched.first().contains(pair.first) && !matched.second().contains(pair.second)
-               && !isRuledOut(pair);
+               && m_files.mayReachThreshold(*pair.first, *pair.second) && !isRuledOut(pair);
     };
     const auto completeListing = [&](const FolderNode &folder) { return memo.loadComplete(&folder, m_cancel); };
     for (qsizetype i = 0; i < pairs.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "engine/platform/Sha256Hasher.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace qv {
@@ -18,6 +19,21 @@ constexpr qint64 kSampleBytes = 8192;
 // hash unchanged.
 void appendNameBytes(QByteArray &line, const QString &name)
 {
+    // Most names are plain ASCII without those two: their bytes are their
+    // units, copied without encoding them apart first.
+    const char16_t *units = reinterpret_cast<const char16_t *>(name.utf16());
+    const qsizetype length = name.size();
+    qsizetype plain = 0;
+    while (plain < length && units[plain] < 0x80 && units[plain] != u'\\' && units[plain] != u'\n')
+        ++plain;
+    if (plain == length) {
+        const qsizetype at = line.size();
+        line.resize(at + length);
+        char *out = line.data() + at;
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = char(units[i]);
+        return;
+    }
     const QByteArray bytes = platform::encodeFileName(name);
     if (!bytes.contains('\\') && !bytes.contains('\n')) {
         line += bytes;
@@ -52,7 +68,9 @@ QString fingerprintOf(const Files &sortedFiles, const QList<QPair<QString, QStri
         line += "F:";
         appendNameBytes(line, *name);
         line += ':';
-        line += QByteArray::number(size);
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, size);
+        line.append(digits, written.ptr - digits);
         line += '\n';
         hasher.addData(line.constData(), line.size());
     }

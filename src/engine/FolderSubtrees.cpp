@@ -126,8 +126,9 @@ bool FolderSubtrees::followScanOrder()
 
 // One pass with the chain of folders above the current one: a folder's run
 // ends at the first folder that is not below it. A folder is covered when
-// the list holds as many folders right below it as it has subfolders, each
-// of them covered, and nothing deeper without the folder between.
+// its files are keyed by their names, the list holds as many folders right
+// below it as it has subfolders, each of them covered, and nothing deeper
+// without the folder between.
 bool FolderSubtrees::measure()
 {
     const int count = int(m_folders.size());
@@ -161,6 +162,8 @@ bool FolderSubtrees::measure()
         span.first = k;
         span.files = folder.descendantFiles.size();
         span.unlisted = folder.structuralFingerprint.startsWith(unlistedFingerprintPrefix);
+        // Keys that are paths would give one file twice, or under two paths.
+        span.covered = folder.descendantFiles.keysAreFileNames();
         if (!chain.empty()) {
             Span &parent = m_spans[size_t(chain.back())];
             if (isChildOf(folder.relativePathFromRoot, m_folders.at(chain.back()).relativePathFromRoot)) {

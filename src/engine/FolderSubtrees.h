@@ -39,6 +39,18 @@ public:
         }
     }
 
+    /// Calls `visit(child)` for each folder right below a covered folder.
+    template<typename Visit>
+    void forEachChild(const FolderNode &folder, Visit &&visit) const
+    {
+        const Span &span = m_spans[size_t(positionOf(folder))];
+        for (int k = span.first + 1; k < span.end;) {
+            const int position = m_order.empty() ? k : m_order[size_t(k)];
+            visit(m_folders.at(position));
+            k = m_spans[size_t(position)].end;
+        }
+    }
+
     /// Files recorded in a covered folder and below it.
     qsizetype filesBelow(const FolderNode &folder) const { return m_spans[size_t(positionOf(folder))].files; }
 

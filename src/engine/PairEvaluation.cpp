@@ -8,6 +8,8 @@
 #include "engine/FolderSubtrees.h"
 #include "engine/platform/Platform.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <limits>
 #include <type_traits>
@@ -412,6 +414,59 @@ FolderMatch matchFromTally(const FolderNode &a, const FolderNode &b, MatchScope 
     return match;
 }
 
+using NamedCounts = QVarLengthArray<std::pair<QStringView, qsizetype>, 16>;
+
+// The names of the folders right below `folder`, in order, with the files
+// below each (a name met twice counts once, with the files of both).
+NamedCounts childrenByName(const FolderSubtrees &list, const FolderNode &folder)
+{
+    NamedCounts children;
+    list.forEachChild(folder, [&](const FolderNode &child) {
+        const QString &path = child.relativePathFromRoot;
+        children.append({QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1), list.filesBelow(child)});
+    });
+    std::sort(children.begin(), children.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        if (kept > 0 && children[kept - 1].first == children[i].first)
+            children[kept - 1].second += children[i].second;
+        else
+            children[kept++] = children[i];
+    }
+    children.resize(kept);
+    return children;
+}
+
+// The most files two covered folders can hold at the same paths below
+// them: a path's first name is in both, so it is a file of both folders'
+// own or lies below two subfolders of one name, which share at most the
+// smaller one's files.
+qsizetype mostShared(const FolderSubtrees &listA, const FolderNode &a, const FolderSubtrees &listB,
+                     const FolderNode &b)
+{
+    qsizetype shared = 0;
+    const QList<FileTable::Row> &rowsA = a.descendantFiles.rows();
+    const QList<FileTable::Row> &rowsB = b.descendantFiles.rows();
+    for (qsizetype i = 0, j = 0; i < rowsA.size() && j < rowsB.size();) {
+        const int order = QStringView(rowsA.at(i).name).compare(QStringView(rowsB.at(j).name));
+        shared += order == 0 ? 1 : 0;
+        i += order <= 0 ? 1 : 0;
+        j += order >= 0 ? 1 : 0;
+    }
+    if (a.subfolderCount == 0 || b.subfolderCount == 0)
+        return shared;
+    const NamedCounts childrenA = childrenByName(listA, a);
+    const NamedCounts childrenB = childrenByName(listB, b);
+    for (qsizetype i = 0, j = 0; i < childrenA.size() && j < childrenB.size();) {
+        const int order = childrenA[i].first.compare(childrenB[j].first);
+        if (order == 0)
+            shared += std::min(childrenA[i].second, childrenB[j].second);
+        i += order <= 0 ? 1 : 0;
+        j += order >= 0 ? 1 : 0;
+    }
+    return shared;
+}
+
 // The folder's own recorded files, beyond `limit` those of lowest rank.
 LoadedFiles loadDirectFiles(const FolderNode &folder, int limit)
 {
@@ -542,7 +597,10 @@ bool FolderFiles::mayReachThreshold(const FolderNode &a, const FolderNode &b) co
     const qsizetype filesB = listB->filesBelow(b);
     const qsizetype most = std::max(filesA, filesB);
     // Compared as the score is: the most it can be, divided the same way.
-    return most > 0 && !(m_settings.similarityThreshold > double(std::min(filesA, filesB)) / double(most));
+    if (most == 0 || m_settings.similarityThreshold > double(std::min(filesA, filesB)) / double(most))
+        return false;
+    const qsizetype shared = mostShared(*listA, a, *listB, b);
+    return !(m_settings.similarityThreshold > double(shared) / double(filesA + filesB - shared));
 }
 
 FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope scope, const LoadedFiles &files)

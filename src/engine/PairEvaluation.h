@@ -90,8 +90,8 @@ public:
     /// thread to load ahead.
     bool isCostly(const FolderNode &folder) const;
     /// False when the evaluation of a and b can give no match whatever their
-    /// files: two folders read from records share at most the smaller one's
-    /// files and hold together at least the larger one's.
+    /// files: read from records, two folders share at most the files below
+    /// the names they have in common, and hold together all the others.
     bool mayReachThreshold(const FolderNode &a, const FolderNode &b) const;
 
 private:

@@ -453,6 +453,26 @@ private slots:
         QCOMPARE(recorded.files.size(), gone.descendantFiles.size());
     }
 
+    // A session may key a folder's files by paths; such records are not
+    // read as a subtree, which would give one file under two paths.
+    void filesKeyedByPathsFallBack()
+    {
+        ScannedPair pair;
+        QVERIFY(pair.make({"top/a=10", "top/sub/b=20"}, {"x=1"}));
+        QList<FolderNode> folders = pair.a;
+        FolderNode &top = *std::find_if(folders.begin(), folders.end(), [](const FolderNode &folder) {
+            return folder.relativePathFromRoot == QLatin1String("top");
+        });
+        top.descendantFiles.insert(QStringLiteral("sub/b"), FileItem{"sub/b", "b", 20, std::nullopt, std::nullopt});
+        const FolderSubtrees subtrees(folders);
+        QVERIFY(!subtrees.covers(top));
+        QVERIFY(!subtrees.covers(*test::folderAt(folders, "")));
+        QVERIFY(subtrees.covers(*test::folderAt(folders, "top/sub")));
+        const AnalyzerSettings settings;
+        const FolderFiles files(settings, {&subtrees});
+        QCOMPARE(pathsOf(files.load(top, 0)), (QStringList{"a", "sub/b"}));
+    }
+
     // A folder that the scan could not list leaves every folder above it
     // judged as at most diverged, even when all that was listed agrees.
     void unlistedBelowIsAtMostDiverged()

@@ -50,6 +50,7 @@ FileTable FileTable::fromEntries(QList<Entry> entries)
         if (i + 1 < entries.size() && entries.at(i + 1).key == entries.at(i).key)
             continue;
         Entry &entry = entries[i];
+        table.noteKey(entry.key);
         table.m_rows.append(rowOf(std::move(entry.key), std::move(entry.file), table.m_irregular));
     }
     table.m_rows.squeeze();
@@ -72,14 +73,23 @@ FileTable FileTable::fromRows(QList<Row> rows)
     std::sort(rows.begin(), rows.end(), rowBefore);
     rows.squeeze();
     FileTable table;
+    for (const Row &row : rows)
+        table.noteKey(row.name);
     table.m_rows = std::move(rows);
     return table;
+}
+
+void FileTable::noteKey(QStringView key)
+{
+    if (key.isEmpty() || key.contains(QLatin1Char('/')))
+        m_keysAreFileNames = false;
 }
 
 void FileTable::clear()
 {
     m_rows.clear();
     m_irregular.clear();
+    m_keysAreFileNames = true;
 }
 
 void FileTable::insert(const QString &name, FileItem file)
@@ -89,6 +99,7 @@ void FileTable::insert(const QString &name, FileItem file)
     const qsizetype index = at - m_rows.begin();
     // A replaced irregular file stays in the list unused: tables built one
     // insert at a time are small.
+    noteKey(name);
     Row row = rowOf(name, std::move(file), m_irregular);
     if (replaces)
         m_rows[index] = std::move(row);

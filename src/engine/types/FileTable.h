@@ -98,6 +98,10 @@ public:
     const QString &keyAt(qsizetype at) const { return m_rows.at(at).name; }
     qint64 sizeAt(qsizetype at) const { return m_rows.at(at).size; }
 
+    /// True when every key could name a file in a folder: not empty and
+    /// without '/'. A scan's keys always do; a session may hold others.
+    bool keysAreFileNames() const { return m_keysAreFileNames; }
+
     /// Names and files in ascending name order.
     QStringList keys() const;
     QList<FileItem> values() const;
@@ -110,8 +114,11 @@ public:
 private:
     static Row rowOf(QString key, FileItem &&file, QList<FileItem> &irregular);
 
+    void noteKey(QStringView key);
+
     QList<Row> m_rows; // ascending by name, names unique
     QList<FileItem> m_irregular;
+    bool m_keysAreFileNames = true;
 };
 
 } // namespace qv

@@ -23,6 +23,9 @@ namespace qv {
 namespace {
 
 constexpr int kParallelLevelSize = 64;
+// A level of a few large folders is hashed on the pool too: the files are
+// the work, not the folders.
+constexpr qsizetype kParallelLevelFiles = 4096;
 constexpr qint64 kProgressIntervalMs = 100;
 
 // One folder of the walk. Children are kept as indices into the walk's
@@ -358,7 +361,10 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
         const QList<int> &level = levels[size_t(depth)];
         if (level.isEmpty())
             continue;
-        if (level.size() < kParallelLevelSize) {
+        qsizetype levelFiles = 0;
+        for (const int index : level)
+            levelFiles += records[size_t(index)].files.size();
+        if (level.size() < 2 || (level.size() < kParallelLevelSize && levelFiles < kParallelLevelFiles)) {
             for (const int index : level)
                 enterLevelOut(records, computeLevelOut(records, index));
             continue;

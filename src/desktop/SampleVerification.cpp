@@ -1,6 +1,7 @@
 #include "desktop/SampleVerification.h"
 
 #include "engine/Fingerprint.h"
+#include "engine/RelativePaths.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ReadOnlyFile.h"
 
@@ -27,11 +28,6 @@ bool staysInsideFolder(const QString &relativePath)
             return false;
     }
     return true;
-}
-
-QString joined(const QString &folder, const QString &relativePath)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + relativePath : folder + QLatin1Char('/') + relativePath;
 }
 
 // Current sizes of regular files, read from listings of their folders
@@ -97,8 +93,8 @@ SampleVerificationCounts runSampleVerification(const FolderMatch &match)
             ++counts.unreadable;
             continue;
         }
-        const QString pathA = joined(folderA, relativePath);
-        const QString pathB = joined(folderB, relativePath);
+        const QString pathA = joinPath(folderA, relativePath);
+        const QString pathB = joinPath(folderB, relativePath);
         const std::optional<qint64> sizeA = sizesA.of(pathA);
         const std::optional<qint64> sizeB = sizesB.of(pathB);
         if (!sizeA || !sizeB) {

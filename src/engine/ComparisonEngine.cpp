@@ -4,6 +4,7 @@
 #include "engine/FolderIdentities.h"
 #include "engine/FolderSubtrees.h"
 #include "engine/OverlapGuard.h"
+#include "engine/PairEvaluation.h"
 #include "engine/StageRun.h"
 
 #include <utility>
@@ -89,6 +90,23 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
     const FolderSubtrees subtrees(folders);
     const FolderFiles files(settings, {&subtrees});
     return internalStage(files, folders, identities, durationSeconds, scope, cancel);
+}
+
+bool ComparisonEngine::isCoveredByMatchedAncestor(const QString &relA, const QString &relB,
+                                                  const MatchedPartners &matchedPartners)
+{
+    return qv::isCoveredByMatchedAncestor(relA, relB, matchedPartners);
+}
+
+FolderMatch ComparisonEngine::makeExactMatch(const FolderNode &a, const FolderNode &b, MatchScope scope) const
+{
+    return makeExactMatchOnDisk(settings, a, b, scope);
+}
+
+std::optional<FolderMatch> ComparisonEngine::evaluatePair(const FolderNode &a, const FolderNode &b, MatchScope scope,
+                                                          const std::atomic<bool> *cancel) const
+{
+    return evaluatePairOnDisk(settings, a, b, scope, cancel);
 }
 
 } // namespace qv

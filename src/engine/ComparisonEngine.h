@@ -1,10 +1,9 @@
 #pragma once
 
+#include "engine/MatchedPartners.h"
 #include "engine/types/AnalysisTypes.h"
 
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -12,9 +11,6 @@
 #include <optional>
 
 namespace qv {
-
-/// Relative path of a matched folder to the relative paths of its partners.
-using MatchedPartners = QHash<QString, QSet<QString>>;
 
 /// Turns the folder records of one or two scans into ordered folder matches.
 /// Decides on the caller's thread and gathers folders' files on a few

@@ -1,11 +1,11 @@
 #include "engine/PairEvaluation.h"
 
 #include "engine/CancelFlag.h"
-#include "engine/ComparisonEngine.h"
 #include "engine/DirectoryEntries.h"
 #include "engine/FileSample.h"
 #include "engine/Fingerprint.h"
 #include "engine/FolderSubtrees.h"
+#include "engine/RelativePaths.h"
 #include "engine/platform/Platform.h"
 
 #include <QVarLengthArray>
@@ -183,12 +183,6 @@ FolderMatch newMatch(const FolderNode &a, const FolderNode &b, MatchScope scope)
     match.folderB = b;
     match.scope = scope;
     return match;
-}
-
-QString joinPath(const QString &folder, const QString &relative)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + relative
-                                             : folder + QLatin1Char('/') + relative;
 }
 
 // The file-by-file comparison of two loaded sets.
@@ -658,15 +652,14 @@ std::optional<FolderMatch> evaluateLoaded(const AnalyzerSettings &settings, cons
     return matchFromTally(a, b, scope, *tally, usedA->complete && usedB->complete);
 }
 
-FolderMatch ComparisonEngine::makeExactMatch(const FolderNode &a, const FolderNode &b,
-                                             MatchScope scope) const
+FolderMatch makeExactMatchOnDisk(const AnalyzerSettings &settings, const FolderNode &a, const FolderNode &b,
+                                 MatchScope scope)
 {
     return exactMatchFrom(a, b, scope, loadFilesIfNeeded(settings, a, kExactListedFiles));
 }
 
-std::optional<FolderMatch> ComparisonEngine::evaluatePair(const FolderNode &a, const FolderNode &b,
-                                                          MatchScope scope,
-                                                          const std::atomic<bool> *cancel) const
+std::optional<FolderMatch> evaluatePairOnDisk(const AnalyzerSettings &settings, const FolderNode &a,
+                                              const FolderNode &b, MatchScope scope, const std::atomic<bool> *cancel)
 {
     const auto completeListing = [&](const FolderNode &folder) {
         return loadFilesIfNeeded(settings, folder, 0, cancel);

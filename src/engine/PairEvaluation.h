@@ -112,4 +112,11 @@ std::optional<FolderMatch> evaluateLoaded(const AnalyzerSettings &settings, cons
                                           const LoadedFiles &loadedB, const CompleteListing &completeListing,
                                           const std::atomic<bool> *cancel);
 
+/// ComparisonEngine::makeExactMatch and evaluatePair: a folder alone carries
+/// only its direct files, so these read deeper files from the disk.
+FolderMatch makeExactMatchOnDisk(const AnalyzerSettings &settings, const FolderNode &a, const FolderNode &b,
+                                 MatchScope scope);
+std::optional<FolderMatch> evaluatePairOnDisk(const AnalyzerSettings &settings, const FolderNode &a,
+                                              const FolderNode &b, MatchScope scope, const std::atomic<bool> *cancel);
+
 } // namespace qv

@@ -21,6 +21,12 @@ inline bool isSameOrNested(const QString &x, const QString &y)
     return isAtOrBelow(x, y) || isAtOrBelow(y, x);
 }
 
+/// The path of `relative` below the folder at `folder` (which may end in '/').
+inline QString joinPath(const QString &folder, const QString &relative)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + relative : folder + QLatin1Char('/') + relative;
+}
+
 /// 0 for the root, else the number of names in the path.
 inline int depthOf(const QString &path)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/CandidatePairs.h"
-#include "engine/ComparisonEngine.h"
+#include "engine/MatchedPartners.h"
 #include "engine/FolderIdentities.h"
 #include "engine/OverlapGuard.h"
 #include "engine/PairEvaluation.h"

@@ -1,5 +1,6 @@
-#include "engine/platform/Platform.h"
+#include "engine/platform/DirectoryListing.h"
 
+#include "engine/platform/FileNameCodec.h"
 #include "engine/platform/PathAnchor_linux.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "engine/platform/Platform.h"
+#include "engine/platform/FileReading.h"
 
 #include "engine/platform/PathAnchor_linux.h"
 

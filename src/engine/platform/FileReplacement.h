@@ -1,10 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 namespace qv::platform {
+
+/// Replaces the file at `path` with `bytes`, whole or not at all: they go to
+/// a new file beside it that takes the place of `path` only once every byte
+/// is written and flushed to disk, with the permissions of the file it
+/// replaces. A link at `path` is followed to the file it leads to. A folder,
+/// pipe, device or socket at `path` is refused, and so is a missing parent
+/// folder. On failure `error` (may be null) gets the reason and an earlier
+/// file at `path` is left as it was.
+bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+/// The same, giving the new file `permissions` (QFileDevice::Permissions
+/// bits) before it takes the place of `path`, so that it appears with them
+/// or not at all.
+bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, QString *error = nullptr);
 
 /// A new file written piece by piece that takes the place of `path` only on
 /// commit(), with the guarantees of replaceFile: every byte is written and

@@ -1,7 +1,8 @@
 #include "engine/platform/FileReplacement.h"
-#include "engine/platform/Platform.h"
 
+#include "engine/platform/FileNameCodec.h"
 #include "engine/platform/PathAnchor_linux.h"
+#include "engine/platform/PathQueries.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,9 @@
-#include "engine/platform/Platform.h"
+#include "engine/platform/FileSystemEdits.h"
 
+#include "engine/platform/FileNameCodec.h"
 #include "engine/platform/PathAnchor_linux.h"
+
+#include <QList>
 
 #include <cerrno>
 

@@ -1,4 +1,5 @@
-#include "engine/platform/Platform.h"
+#include "engine/platform/HardwareProfile.h"
+
 #include "engine/platform/Sha256Hasher.h"
 
 #include <QFile>

@@ -1,4 +1,7 @@
-#include "engine/platform/Platform.h"
+#include "engine/platform/MountTable.h"
+
+#include "engine/platform/FileNameCodec.h"
+#include "engine/platform/FileReading.h"
 
 namespace qv::platform {
 

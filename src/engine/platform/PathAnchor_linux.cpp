@@ -1,6 +1,6 @@
 #include "engine/platform/PathAnchor_linux.h"
 
-#include "engine/platform/Platform.h"
+#include "engine/platform/FileNameCodec.h"
 
 #include <QScopeGuard>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <optional>
@@ -15,10 +16,10 @@ namespace qv::platform {
 /// folder. On failure `error` (may be null) gets the reason and an earlier
 /// file at `path` is left as it was.
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
-/// The same, giving the new file `permissions` (QFileDevice::Permissions
-/// bits) before it takes the place of `path`, so that it appears with them
-/// or not at all.
-bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, QString *error = nullptr);
+/// The same, giving the new file `permissions` before it takes the place of
+/// `path`, so that it appears with them or not at all.
+bool replaceFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
+                 QString *error = nullptr);
 
 /// A new file written piece by piece that takes the place of `path` only on
 /// commit(), with the guarantees of replaceFile: every byte is written and
@@ -27,9 +28,10 @@ bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, 
 /// commit succeeds. Destroyed uncommitted, the new file is removed.
 class FileReplacement {
 public:
-    /// `permissions` (QFileDevice::Permissions bits) for the new file; without
-    /// them it takes those of the file it replaces.
-    explicit FileReplacement(const QString &path, std::optional<int> permissions = std::nullopt);
+    /// `permissions` for the new file; without them it takes those of the
+    /// file it replaces.
+    explicit FileReplacement(const QString &path,
+                             std::optional<QFileDevice::Permissions> permissions = std::nullopt);
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;

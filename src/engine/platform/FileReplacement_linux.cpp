@@ -26,8 +26,9 @@ QByteArray temporaryName(const QByteArray &leaf)
     return name;
 }
 
-mode_t modeFromPermissions(int permissions)
+mode_t modeFromPermissions(QFileDevice::Permissions flags)
 {
+    const int permissions = int(flags);
     // Qt keeps owner, user, group and other as four nibbles; the user nibble
     // is the owner's as seen by this process and has no mode bits of its own.
     return mode_t(((permissions >> 12) & 7) << 6 | ((permissions >> 4) & 7) << 3 | (permissions & 7));
@@ -51,13 +52,13 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
     return replaceWhole(file, bytes, error);
 }
 
-bool replaceFile(const QString &path, const QByteArray &bytes, int permissions, QString *error)
+bool replaceFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions, QString *error)
 {
     FileReplacement file(path, permissions);
     return replaceWhole(file, bytes, error);
 }
 
-FileReplacement::FileReplacement(const QString &path, std::optional<int> permissions)
+FileReplacement::FileReplacement(const QString &path, std::optional<QFileDevice::Permissions> permissions)
 {
     QByteArray native = encodeFileName(path);
     if (native.contains('\0')) {
@@ -99,7 +100,7 @@ FileReplacement::FileReplacement(const QString &path, std::optional<int> permiss
             return;
         }
         if (!S_ISREG(st.st_mode)) {
-            m_error = detail::notRegularFile();
+            m_error = notRegularFileReason();
             return;
         }
         keptMode = st.st_mode & 07777;

@@ -1,6 +1,7 @@
 #include "engine/platform/PathAnchor_linux.h"
 
 #include "engine/platform/FileNameCodec.h"
+#include "engine/platform/PathQueries.h"
 
 #include <QScopeGuard>
 
@@ -81,11 +82,6 @@ bool failWithErrno(QString *error, int code)
     return failWith(error, qt_error_string(code));
 }
 
-QString notRegularFile()
-{
-    return QStringLiteral("Not a regular file.");
-}
-
 int openRegularFile(const QString &path, qint64 *size, QString *error)
 {
     const auto refuse = [error](int code) {
@@ -106,7 +102,7 @@ int openRegularFile(const QString &path, qint64 *size, QString *error)
     if (S_ISDIR(st.st_mode))
         return refuse(EISDIR);
     if (!S_ISREG(st.st_mode)) {
-        failWith(error, notRegularFile());
+        failWith(error, notRegularFileReason());
         return -1;
     }
     closeFd.dismiss();

@@ -43,9 +43,6 @@ bool failWith(QString *error, const QString &text);
 /// Always false; `error` (may be null) gets the system's text for `code`.
 bool failWithErrno(QString *error, int code);
 
-/// The reason given for a path that leads to a pipe, a device or a socket.
-QString notRegularFile();
-
 /// Opens the regular file at `path` for reading and returns its descriptor,
 /// with its size in `size` (may be null). Anything else (a folder, a pipe, a
 /// device) is refused without blocking: -1, and `error` (may be null) gets

@@ -38,6 +38,9 @@ struct PathStatus {
     qint64 size = 0;
 };
 PathStatus pathStatus(const QString &path);
+/// The reason given for refusing a path of kind `other` (a pipe, a device,
+/// a socket) where a regular file is wanted.
+QString notRegularFileReason();
 
 /// The current working folder, its name decoded like every listed name;
 /// empty when it cannot be found (removed since).

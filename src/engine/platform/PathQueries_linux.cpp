@@ -148,6 +148,11 @@ PathStatus pathStatus(const QString &path)
     return {PathKind::other, 0};
 }
 
+QString notRegularFileReason()
+{
+    return QStringLiteral("Not a regular file.");
+}
+
 QString currentDirectory()
 {
     QByteArray buffer(PATH_MAX, '\0');

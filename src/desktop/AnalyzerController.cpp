@@ -64,14 +64,17 @@ QHash<QUuid, int> plannedActionValues(const QHash<QUuid, PlannedAction> &actions
     return out;
 }
 
-constexpr int kNoAction = int(PlannedAction::noAction);
-
-bool passesSearch(const FolderMatch &match, const SearchNeedle &needle)
+PlannedActionsSummary summaryOf(const StagedTotals &totals)
 {
-    return needle.foundIn(match.folderA.name) || needle.foundIn(match.folderB.name)
-           || needle.foundIn(match.folderA.relativePathFromRoot)
-           || needle.foundIn(match.folderB.relativePathFromRoot);
+    PlannedActionsSummary summary;
+    summary.deletions = totals.deletions;
+    summary.syncs = totals.synchronizations;
+    summary.bytesToReclaim = totals.reclaimedBytes;
+    summary.skipped = totals.skippedActions;
+    return summary;
 }
+
+constexpr int kNoAction = int(PlannedAction::noAction);
 
 /// Sorts positions in `matches` by the sort key; equal keys in any order.
 void sortIndexes(QList<qsizetype> &indexes, const QList<FolderMatch> &matches, int key)
@@ -406,7 +409,7 @@ const QList<qsizetype> &AnalyzerController::visibleMatchIndexes() const
             continue;
         if (m_scopeFilter && *m_scopeFilter != int(match.scope))
             continue;
-        if (!needle.isEmpty() && !passesSearch(match, needle))
+        if (!needle.isEmpty() && !needle.foundIn(match))
             continue;
         visible.append(i);
     }
@@ -490,6 +493,22 @@ PlannedActionsSummary AnalyzerController::plannedActionsSummary() const
     return summary;
 }
 
+PlannedActionsSummary AnalyzerController::scriptSummary(int format) const
+{
+    return scriptSummaryOf(m_mode, m_matches, m_plannedActions, format);
+}
+
+PlannedActionsSummary AnalyzerController::scriptSummaryOf(int mode, const QList<FolderMatch> &matches,
+                                                           const QHash<QUuid, int> &plannedActions, int format)
+{
+    // What the script does, not how it proves it: the settings of the
+    // proof change no count.
+    StagedTotals totals;
+    buildActionScript(static_cast<AnalysisMode>(mode), matches, plannedActionsOf(plannedActions),
+                      static_cast<ScriptFormat>(format), &totals);
+    return summaryOf(totals);
+}
+
 Verdict AnalyzerController::verdictFor(const FolderMatch &match) const
 {
     const bool single = isSingleVolume(m_mode);
@@ -534,10 +553,14 @@ QString AnalyzerController::markdownReport() const
     return buildMarkdownReport(static_cast<AnalysisMode>(m_mode), m_folderAPath, m_folderBPath, *m_summary, m_matches);
 }
 
-QString AnalyzerController::actionScript(int format, StagedTotals *written) const
+QString AnalyzerController::actionScript(int format, PlannedActionsSummary *written) const
 {
-    return buildActionScript(static_cast<AnalysisMode>(m_mode), m_matches, plannedActionsOf(m_plannedActions),
-                             static_cast<ScriptFormat>(format), written, &m_resultSettings);
+    StagedTotals totals;
+    QString script = buildActionScript(static_cast<AnalysisMode>(m_mode), m_matches, plannedActionsOf(m_plannedActions),
+                                       static_cast<ScriptFormat>(format), &totals, &m_resultSettings);
+    if (written)
+        *written = summaryOf(totals);
+    return script;
 }
 
 void AnalyzerController::stageAllExactDuplicates(bool keepA)

@@ -82,10 +82,19 @@ struct HierarchyTrees {
     std::shared_ptr<HierarchyTreeNode> b;
 };
 
+/// Counts of the staged decisions: of all of them (plannedActionsSummary),
+/// or of what a cleanup script does with them as the script writer counts
+/// it (scriptSummary), so that a summary shown with or before a script
+/// never disagrees with it.
 struct PlannedActionsSummary {
     int deletions = 0;
     int syncs = 0;
     qint64 bytesToReclaim = 0;
+    /// Staged actions that the script leaves out, as comments saying why.
+    int skipped = 0;
+
+    /// Actions staged on matches of the analysis, written or skipped.
+    int staged() const { return deletions + syncs + skipped; }
 };
 
 /// The desktop program's single view-model: the inputs, phase, progress and
@@ -198,15 +207,25 @@ public:
     /// the results or a filter change.
     const QList<qsizetype> &visibleMatchIndexes() const;
     const MatchIndexGroups &visibleMatchIndexGroups() const;
-    /// Over all matches; staged actions on unknown matches are ignored.
+    /// Every staged action over all matches, whether a script could write
+    /// it or not (skipped stays 0); staged actions on unknown matches are
+    /// ignored.
     PlannedActionsSummary plannedActionsSummary() const;
+    /// What the script of `format` (see actionScript) performs and skips,
+    /// as the script writer counts it in the script's header: what the
+    /// summaries shown with and before a script say.
+    PlannedActionsSummary scriptSummary(int format) const;
+    /// The same from copies of what the controller holds (its mode,
+    /// matches and staged actions), so that it can run on any thread.
+    static PlannedActionsSummary scriptSummaryOf(int mode, const QList<FolderMatch> &matches,
+                                                 const QHash<QUuid, int> &plannedActions, int format);
     Verdict verdictFor(const FolderMatch &match) const;
     /// Over all matches; empty while there are no results.
     QString markdownReport() const;
     /// format 0 is bash with rsync, 1 PowerShell with robocopy. The proof
     /// before each deletion follows the settings the results were found
     /// with. `written` (may be null) gets what the script performs and skips.
-    QString actionScript(int format, StagedTotals *written = nullptr) const;
+    QString actionScript(int format, PlannedActionsSummary *written = nullptr) const;
 
     // Staging
     /// Writes keepADeleteB (keepA) or keepBDeleteA on every exact duplicate

@@ -231,9 +231,6 @@ HierarchyTreeNode::~HierarchyTreeNode()
 std::shared_ptr<HierarchyTreeNode> HierarchyTreeNode::filteredCopy(bool showUnique, const QString &filterText) const
 {
     const SearchNeedle needle(filterText);
-    auto matchesNeedle = [&needle](const HierarchyTreeNode &node) {
-        return needle.foundIn(node.name) || needle.foundIn(node.relativePathFromRoot);
-    };
 
     // Depth first without recursion: a frame collects the kept copies of its
     // node's children, then decides about the node itself.
@@ -260,7 +257,7 @@ std::shared_ptr<HierarchyTreeNode> HierarchyTreeNode::filteredCopy(bool showUniq
         NodePtr copy;
         const bool hiddenUnique = !showUnique && node.status == int(HierarchyNodeStatus::unmatched)
                                   && done.kept.isEmpty();
-        if (!hiddenUnique && (needle.isEmpty() || !done.kept.isEmpty() || matchesNeedle(node))) {
+        if (!hiddenUnique && (needle.isEmpty() || !done.kept.isEmpty() || needle.foundInFolder(node))) {
             copy = std::make_shared<HierarchyTreeNode>(node);
             copy->children = std::move(done.kept);
         }

@@ -1,5 +1,7 @@
 #include "desktop/SearchNeedle.h"
 
+#include "engine/types/AnalysisTypes.h"
+
 #include <QStringView>
 
 namespace qv {
@@ -17,6 +19,11 @@ bool SearchNeedle::foundIn(const QString &text) const
     if (m_ascii && QtPrivate::isAscii(QStringView(text)))
         return QStringView(text).contains(m_needle, Qt::CaseInsensitive);
     return text.toLower().contains(m_needle);
+}
+
+bool SearchNeedle::foundIn(const FolderMatch &match) const
+{
+    return foundInFolder(match.folderA) || foundInFolder(match.folderB);
 }
 
 } // namespace qv

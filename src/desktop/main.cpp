@@ -1,4 +1,4 @@
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/MainWindow.h"
 
 #include <QApplication>

@@ -1,10 +1,9 @@
 #include "desktop/ui/ActionPlanDialog.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/FailureBox.h"
-#include "desktop/ui/ScriptedPlan.h"
-#include "desktop/ui/SecondaryText.h"
 #include "engine/platform/Platform.h"
 
 #include <QClipboard>
@@ -24,7 +23,7 @@ namespace {
 constexpr int kBash = static_cast<int>(ScriptFormat::bashRsync);
 constexpr int kPowerShell = static_cast<int>(ScriptFormat::powerShellRobocopy);
 
-QString summaryText(const ScriptedPlan &plan)
+QString summaryText(const PlannedActionsSummary &plan)
 {
     QString text = QStringLiteral("%1 sync operation(s) \u00B7 %2 deletion(s) \u00B7 Estimated space reclaimed: %3")
                        .arg(QString::number(plan.syncs), QString::number(plan.deletions),
@@ -66,7 +65,7 @@ ActionPlanDialog::ActionPlanDialog(AnalyzerController *controller, QWidget *pare
     m_summaryLabel->setFont(hig::smallFont());
     m_summaryLabel->setTextFormat(Qt::PlainText);
     m_summaryLabel->setWordWrap(true);
-    showInSecondaryColor(m_summaryLabel);
+    hig::showInSecondaryColor(m_summaryLabel);
     layout->addWidget(m_summaryLabel);
 
     m_scriptView->setReadOnly(true);
@@ -80,12 +79,12 @@ ActionPlanDialog::ActionPlanDialog(AnalyzerController *controller, QWidget *pare
     clearButton->setAutoDefault(false);
     buttons->addWidget(clearButton);
     buttons->addStretch(1);
-    auto *copyButton = new QPushButton(hig::symbolIcon(15, hig::labelColor(), 14), QStringLiteral("Copy Script"), this);
+    auto *copyButton = new QPushButton(hig::symbolIcon(hig::glyph::copy, hig::labelColor(), 14), QStringLiteral("Copy Script"), this);
     copyButton->setIconSize(QSize(14, 14));
     copyButton->setAutoDefault(false);
     buttons->addWidget(copyButton);
     auto *exportButton =
-        new QPushButton(hig::symbolIcon(11, hig::textOnAccent(), 14), QStringLiteral("Export Script\u2026"), this);
+        new QPushButton(hig::symbolIcon(hig::glyph::boxWithDownArrow, hig::textOnAccent(), 14), QStringLiteral("Export Script\u2026"), this);
     exportButton->setIconSize(QSize(14, 14));
     exportButton->setProperty("higPrimary", true);
     exportButton->setAutoDefault(false);
@@ -121,7 +120,8 @@ void ActionPlanDialog::refreshScript()
 {
     // Script and summary come from one run of the writer, so the summary
     // counts exactly what this script performs.
-    const ScriptedPlan plan = scriptedPlan(*m_controller, static_cast<ScriptFormat>(currentFormat()), &m_script);
+    PlannedActionsSummary plan;
+    m_script = m_controller->actionScript(currentFormat(), &plan);
     m_scriptView->setPlainText(m_script);
     m_summaryLabel->setText(summaryText(plan));
 }

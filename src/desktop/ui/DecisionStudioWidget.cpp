@@ -1,16 +1,16 @@
 #include "desktop/ui/DecisionStudioWidget.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/MatchRowText.h"
+#include "desktop/SearchNeedle.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/ActionPlanDialog.h"
 #include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/MatchListModel.h"
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/MatchViews.h"
-#include "desktop/ui/ScriptedPlan.h"
-#include "desktop/ui/SecondaryText.h"
-#include "desktop/SearchNeedle.h"
 #include "engine/platform/Platform.h"
 
 #include <QButtonGroup>
@@ -52,12 +52,6 @@ bool keptByQueueFilter(int filter, int category, int action)
     }
 }
 
-bool keptByNeedle(const FolderMatch &match, const SearchNeedle &needle)
-{
-    return needle.isEmpty() || needle.foundIn(match.folderA.name) || needle.foundIn(match.folderB.name)
-           || needle.foundIn(match.folderA.relativePathFromRoot) || needle.foundIn(match.folderB.relativePathFromRoot);
-}
-
 /// Whether staging a decision can move a match into or out of the queue.
 bool filterFollowsActions(int filter)
 {
@@ -76,10 +70,12 @@ QString rowText(const FolderMatch &match, int action)
 // Counting a plan runs the script writer over every staged decision: one
 // of this many is counted at once, a larger one on the pool.
 constexpr qsizetype kCountAtOnce = 1000;
+// The summary counts what the bash script does.
+constexpr int kBash = static_cast<int>(ScriptFormat::bashRsync);
 
-QString summaryText(const ScriptedPlan &plan)
+QString summaryText(const PlannedActionsSummary &plan)
 {
-    if (plan.staged == 0)
+    if (plan.staged() == 0)
         return QStringLiteral("No actions staged yet \u2014 select a match below to decide");
     QString text = QStringLiteral("Staged: %1 deletion(s), %2 sync(s) \u00B7 Reclaimable: %3")
                        .arg(QString::number(plan.deletions), QString::number(plan.syncs),
@@ -103,7 +99,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     QHBoxLayout *barLayout = hig::makeBar(this, {14, 8, 14, 8}, 10);
     QWidget *bar = barLayout->parentWidget();
     auto *balance = new QLabel(bar);
-    balance->setPixmap(hig::symbolIcon(21, hig::accent(), 18).pixmap(18, 18));
+    balance->setPixmap(hig::symbolIcon(hig::glyph::balance, hig::accent(), 18).pixmap(18, 18));
     balance->setFixedSize(18, 18);
     barLayout->addWidget(balance);
     m_summaryLabel = new QLabel(QStringLiteral("No actions staged yet"), bar);
@@ -119,7 +115,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
         QStringLiteral("Stages non-destructive sync from the newer superset folder to the older subset."));
     barLayout->addWidget(autoSyncButton);
     m_reviewButton =
-        new QPushButton(hig::symbolIcon(12, hig::textOnAccent(), 14), QStringLiteral("Review && Export Plan\u2026"), bar);
+        new QPushButton(hig::symbolIcon(hig::glyph::document, hig::textOnAccent(), 14), QStringLiteral("Review && Export Plan\u2026"), bar);
     m_reviewButton->setIconSize(QSize(14, 14));
     m_reviewButton->setProperty("higPrimary", true);
     barLayout->addWidget(m_reviewButton);
@@ -199,7 +195,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     m_verdictBody->setFont(hig::smallFont());
     m_verdictBody->setTextFormat(Qt::PlainText);
     m_verdictBody->setWordWrap(true);
-    showInSecondaryColor(m_verdictBody);
+    hig::showInSecondaryColor(m_verdictBody);
     cardLayout->addWidget(m_verdictBody);
     rightLayout->addWidget(m_verdictCard);
 
@@ -214,12 +210,12 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     const QColor red = hig::systemRed();
     const QColor blue = hig::systemBlue();
     m_segments = {
-        makeDecisionSegment(QStringLiteral("No Action"), static_cast<int>(PlannedAction::noAction), 9,
+        makeDecisionSegment(QStringLiteral("No Action"), static_cast<int>(PlannedAction::noAction), hig::glyph::stop,
                             hig::secondaryLabelColor()),
-        makeDecisionSegment(QStringLiteral("Keep A, Delete B"), static_cast<int>(PlannedAction::keepADeleteB), 17, red),
-        makeDecisionSegment(QStringLiteral("Keep B, Delete A"), static_cast<int>(PlannedAction::keepBDeleteA), 17, red),
-        makeDecisionSegment(QStringLiteral("Update B from A"), static_cast<int>(PlannedAction::syncAtoB), 18, blue),
-        makeDecisionSegment(QStringLiteral("Update A from B"), static_cast<int>(PlannedAction::syncBtoA), 19, blue),
+        makeDecisionSegment(QStringLiteral("Keep A, Delete B"), static_cast<int>(PlannedAction::keepADeleteB), hig::glyph::bin, red),
+        makeDecisionSegment(QStringLiteral("Keep B, Delete A"), static_cast<int>(PlannedAction::keepBDeleteA), hig::glyph::bin, red),
+        makeDecisionSegment(QStringLiteral("Update B from A"), static_cast<int>(PlannedAction::syncAtoB), hig::glyph::arrowRight, blue),
+        makeDecisionSegment(QStringLiteral("Update A from B"), static_cast<int>(PlannedAction::syncBtoA), hig::glyph::arrowLeft, blue),
     };
     const struct {
         int row;
@@ -255,8 +251,8 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     m_queueRebuild = new DeferredRebuild(this, [this] { rebuildQueue(); });
     m_queueRefresh = new DeferredRebuild(this, [this] { refreshQueueActions(); });
     m_summaryRebuild = new DeferredRebuild(this, [this] { refreshSummary(); });
-    m_summaryWatcher = new QFutureWatcher<ScriptedPlan>(this);
-    connect(m_summaryWatcher, &QFutureWatcher<ScriptedPlan>::finished, this, &DecisionStudioWidget::takeCountedSummary);
+    m_summaryWatcher = new QFutureWatcher<PlannedActionsSummary>(this);
+    connect(m_summaryWatcher, &QFutureWatcher<PlannedActionsSummary>::finished, this, &DecisionStudioWidget::takeCountedSummary);
     connect(m_filterField, &QLineEdit::textChanged, m_queueRebuild, &DeferredRebuild::request);
     keepSelectionOnFocus(m_queueView);
     connect(m_queueView, &MatchRowView::currentRowChanged, this,
@@ -339,7 +335,7 @@ void DecisionStudioWidget::refreshSummary()
         // Any count still running on the pool is older than this one.
         m_summaryAgain = false;
         m_summaryStale = m_summaryWatcher->isRunning();
-        showSummary(scriptedPlan(*m_controller, ScriptFormat::bashRsync));
+        showSummary(m_controller->scriptSummary(kBash));
         return;
     }
     // One count at a time; decisions staged meanwhile are counted after it.
@@ -349,10 +345,9 @@ void DecisionStudioWidget::refreshSummary()
     }
     m_summaryAgain = false;
     m_summaryStale = false;
-    m_summaryWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), scriptedPlanOf,
-                                                  static_cast<AnalysisMode>(m_controller->mode()),
-                                                  m_controller->matches(), m_controller->plannedActions(),
-                                                  ScriptFormat::bashRsync));
+    m_summaryWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                                  &AnalyzerController::scriptSummaryOf, m_controller->mode(),
+                                                  m_controller->matches(), m_controller->plannedActions(), kBash));
 }
 
 void DecisionStudioWidget::takeCountedSummary()
@@ -365,10 +360,10 @@ void DecisionStudioWidget::takeCountedSummary()
         showSummary(m_summaryWatcher->result());
 }
 
-void DecisionStudioWidget::showSummary(const ScriptedPlan &plan)
+void DecisionStudioWidget::showSummary(const PlannedActionsSummary &plan)
 {
     m_summaryLabel->setText(summaryText(plan));
-    m_reviewButton->setEnabled(plan.staged > 0);
+    m_reviewButton->setEnabled(plan.staged() > 0);
 }
 
 QList<qsizetype> DecisionStudioWidget::queueIndexes() const
@@ -379,7 +374,7 @@ QList<qsizetype> DecisionStudioWidget::queueIndexes() const
     for (qsizetype i = 0; i < matches.size(); ++i) {
         const FolderMatch &match = matches.at(i);
         const int action = m_controller->plannedAction(match.id);
-        if (keptByQueueFilter(m_queueFilter, int(match.category), action) && keptByNeedle(match, needle))
+        if (keptByQueueFilter(m_queueFilter, int(match.category), action) && needle.foundIn(match))
             indexes.append(i);
     }
     return indexes;

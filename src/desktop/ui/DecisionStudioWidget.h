@@ -13,6 +13,7 @@ class QFutureWatcher;
 
 namespace qv {
 class AnalyzerController;
+struct PlannedActionsSummary;
 }
 
 namespace qv::ui {
@@ -21,7 +22,6 @@ class DeferredRebuild;
 class DetailComparisonWidget;
 class MatchListModel;
 class MatchRowView;
-struct ScriptedPlan;
 
 /// Which matches the decision queue lists. `diverged` has no pill of its own.
 enum class QueueFilter : int {
@@ -56,7 +56,7 @@ private:
     /// for a small plan, shortly after from the pool for a large one.
     void refreshSummary();
     void takeCountedSummary();
-    void showSummary(const ScriptedPlan &plan);
+    void showSummary(const PlannedActionsSummary &plan);
     /// Positions in the controller's matches of the queue's rows.
     QList<qsizetype> queueIndexes() const;
     /// After staged decisions changed: the rows whose tag or membership
@@ -89,7 +89,7 @@ private:
     DeferredRebuild *m_queueRebuild = nullptr;
     DeferredRebuild *m_queueRefresh = nullptr;
     DeferredRebuild *m_summaryRebuild = nullptr;
-    QFutureWatcher<ScriptedPlan> *m_summaryWatcher = nullptr;
+    QFutureWatcher<PlannedActionsSummary> *m_summaryWatcher = nullptr;
     /// Decisions were staged while a count ran on the pool.
     bool m_summaryAgain = false;
     /// The count running on the pool was overtaken by one made at once.

@@ -1,13 +1,14 @@
 #include "desktop/ui/DetailComparisonWidget.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
-#include "desktop/ui/SecondaryText.h"
+#include "desktop/SampleVerification.h"
+#include "desktop/SearchNeedle.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FileTables.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/PathText.h"
-#include "desktop/ui/SampleVerification.h"
 #include "desktop/ui/WrapLayout.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
@@ -39,10 +40,6 @@ namespace {
 enum Page { placeholderPage = 0, pairPage = 1, folderPage = 2 };
 enum Tab { onlyInBTab = 0, onlyInATab = 1, modifiedTab = 2, identicalTab = 3 };
 
-constexpr int kVerifyGlyph = 25;
-constexpr int kRevealGlyph = 16;
-constexpr int kCopyGlyph = 15;
-constexpr int kPanesGlyph = 20;
 
 // Names, paths and the like come from the disk or a session file: never
 // let a label read them as markup.
@@ -61,18 +58,12 @@ ElidedLabel *nameLabel(QWidget *parent, const QString &objectName)
     return label;
 }
 
-QString colorStyle(const QColor &color, QColor::NameFormat format, const char *extra = "")
-{
-    return QStringLiteral("color: %1;%2").arg(color.name(format), QLatin1String(extra));
-}
-
 PathText *pathText(QWidget *parent, const QString &objectName)
 {
     auto *path = new PathText(parent);
     path->setObjectName(objectName);
     path->setFont(hig::smallFont());
-    // Transparent on the card, in the secondary label colour.
-    path->setStyleSheet(QStringLiteral("QTextEdit { %1 background: transparent; }").arg(secondaryColorSheet()));
+    path->setStyleSheet(hig::secondaryTextEditSheet());
     return path;
 }
 
@@ -130,13 +121,13 @@ QWidget *DetailComparisonWidget::makePlaceholderPage()
     auto *layout = new QVBoxLayout(page);
     layout->addStretch();
     auto *icon = new QLabel(page);
-    icon->setPixmap(hig::symbolIcon(kPanesGlyph, hig::secondaryLabelColor(), 34).pixmap(34, 34));
+    icon->setPixmap(hig::symbolIcon(hig::glyph::twoPanes, hig::secondaryLabelColor(), 34).pixmap(34, 34));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto *text = new QLabel(QStringLiteral("Select a folder or matched pair to inspect details"), page);
     text->setObjectName(QStringLiteral("placeholderText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(secondaryColorSheet());
+    text->setStyleSheet(hig::secondaryColorSheet());
     layout->addWidget(text);
     layout->addStretch();
     return page;
@@ -156,7 +147,7 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     auto *top = new QHBoxLayout;
     auto *captionLabel = new QLabel(caption, frame);
     captionLabel->setFont(hig::smallFont());
-    captionLabel->setStyleSheet(colorStyle(captionColor, QColor::HexRgb, " font-weight: 700;"));
+    captionLabel->setStyleSheet(hig::textColorSheet(captionColor, 700));
     top->addWidget(captionLabel);
     card.name = nameLabel(frame, objectPrefix + QStringLiteral("Name"));
     card.name->setFont(hig::headlineFont());
@@ -178,9 +169,9 @@ DetailComparisonWidget::FolderCard DetailComparisonWidget::makeFolderCard(QWidge
     card.size->setFont(hig::monoFont(-1));
     card.size->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bottom->addWidget(card.size);
-    card.reveal = iconButton(frame, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()), kRevealGlyph,
+    card.reveal = iconButton(frame, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()), hig::glyph::reveal,
                              hig::labelColor(), 13, objectPrefix + QStringLiteral("Reveal"));
-    card.copy = iconButton(frame, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
+    card.copy = iconButton(frame, QStringLiteral("Copy Path"), hig::glyph::copy, hig::labelColor(), 13,
                            objectPrefix + QStringLiteral("Copy"));
     bottom->addWidget(card.reveal);
     bottom->addWidget(card.copy);
@@ -229,7 +220,7 @@ QWidget *DetailComparisonWidget::makePairPage()
     connect(m_cardB.copy, &QPushButton::clicked, this, [this] { copyShown(false); });
 
     auto *actions = new WrapLayout(10, 8);
-    m_verifyButton = iconButton(page, QStringLiteral("Verify Sample SHA-256"), kVerifyGlyph, hig::systemIndigo(), 14,
+    m_verifyButton = iconButton(page, QStringLiteral("Verify Sample SHA-256"), hig::glyph::chip, hig::systemIndigo(), 14,
                                 QStringLiteral("verifyButton"));
     m_verifyButton->setToolTip(QStringLiteral("Reads head/tail 8 KB of matched files using hardware-accelerated "
                                               "SHA-256 to verify byte-level identity."));
@@ -306,8 +297,8 @@ QWidget *DetailComparisonWidget::makeFolderPage()
 
     auto *buttons = new QHBoxLayout;
     QPushButton *reveal = iconButton(card, QStringLiteral("Reveal in %1").arg(platform::fileManagerName()),
-                                     kRevealGlyph, hig::labelColor(), 13, QStringLiteral("folderReveal"));
-    QPushButton *copy = iconButton(card, QStringLiteral("Copy Path"), kCopyGlyph, hig::labelColor(), 13,
+                                     hig::glyph::reveal, hig::labelColor(), 13, QStringLiteral("folderReveal"));
+    QPushButton *copy = iconButton(card, QStringLiteral("Copy Path"), hig::glyph::copy, hig::labelColor(), 13,
                                    QStringLiteral("folderCopy"));
     buttons->addWidget(reveal);
     buttons->addWidget(copy);
@@ -401,7 +392,7 @@ void DetailComparisonWidget::showFolder(const HierarchyTreeNode &node)
 
 void DetailComparisonWidget::applyFileFilter()
 {
-    const QString needle = m_fileFilter->text().trimmed().toLower();
+    const SearchNeedle needle(m_fileFilter->text());
     for (QTableWidget *table : {m_onlyInBTable, m_onlyInATable, m_modifiedTable, m_identicalTable})
         filterTableRows(table, needle);
 }
@@ -425,7 +416,7 @@ void DetailComparisonWidget::verifySampleHashes()
     FolderMatch match = *m_shownMatch;
     m_verifyButton->setEnabled(false);
     m_verifyResult->setText(QStringLiteral("Computing hardware SHA-256 sample hashes\u2026"));
-    m_verifyResult->setStyleSheet(secondaryColorSheet());
+    m_verifyResult->setStyleSheet(hig::secondaryColorSheet());
 
     // The guard is only read on the GUI thread, inside the queued delivery;
     // the application object outlives every pool task.
@@ -452,15 +443,15 @@ void DetailComparisonWidget::showVerifyResult(const QUuid &matchId, int verified
     if (mismatches > 0) {
         m_verifyResult->setText(QStringLiteral("\u26a0 %1 byte mismatches found (%2 verified)")
                                     .arg(QString::number(mismatches), QString::number(verified)));
-        m_verifyResult->setStyleSheet(colorStyle(hig::systemRed(), QColor::HexRgb, " font-weight: 600;"));
+        m_verifyResult->setStyleSheet(hig::textColorSheet(hig::systemRed(), 600));
     } else if (verified > 0) {
         m_verifyResult->setText(QStringLiteral("\u2713 %1/%2 sampled files verified identical via SHA-256")
                                     .arg(QString::number(verified), QString::number(verified + unreadable)));
-        m_verifyResult->setStyleSheet(colorStyle(hig::systemGreen(), QColor::HexRgb, " font-weight: 600;"));
+        m_verifyResult->setStyleSheet(hig::textColorSheet(hig::systemGreen(), 600));
     } else {
         m_verifyResult->setText(
             QStringLiteral("Files not currently mounted on disk (%1 unreadable)").arg(QString::number(unreadable)));
-        m_verifyResult->setStyleSheet(colorStyle(hig::systemOrange(), QColor::HexRgb));
+        m_verifyResult->setStyleSheet(hig::textColorSheet(hig::systemOrange()));
     }
 }
 

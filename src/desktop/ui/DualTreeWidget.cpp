@@ -1,7 +1,7 @@
 #include "desktop/ui/DualTreeWidget.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/ElidedLabel.h"
@@ -164,7 +164,7 @@ QWidget *DualTreeWidget::makeTreePane(ElidedLabel *&header, QTreeView *&view, Fo
     header->setTextFormat(Qt::PlainText);
     header->setFont(hig::headlineFont());
     header->setFixedHeight(30);
-    header->setStyleSheet(QStringLiteral("color: %1; padding-left: 8px;").arg(color.name(QColor::HexRgb)));
+    header->setStyleSheet(hig::paneCaptionSheet(color));
     layout->addWidget(header);
     view = new QTreeView(pane);
     view->setObjectName(objectPrefix);

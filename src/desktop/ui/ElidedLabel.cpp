@@ -1,6 +1,6 @@
 #include "desktop/ui/ElidedLabel.h"
 
-#include "desktop/ui/DataToolTip.h"
+#include "desktop/DataToolTip.h"
 
 #include <QEvent>
 #include <QFontMetrics>

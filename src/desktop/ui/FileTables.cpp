@@ -1,6 +1,7 @@
 #include "desktop/ui/FileTables.h"
 
-#include "desktop/Theme.h"
+#include "desktop/SearchNeedle.h"
+#include "desktop/theme/Theme.h"
 #include "engine/platform/Platform.h"
 
 #include <QHeaderView>
@@ -78,11 +79,11 @@ void fillComparisonTable(QTableWidget *table, const QList<FileComparison> &files
     }
 }
 
-void filterTableRows(QTableWidget *table, const QString &needle)
+void filterTableRows(QTableWidget *table, const SearchNeedle &needle)
 {
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *path = table->item(row, 0);
-        const bool hidden = !needle.isEmpty() && (!path || !path->text().toLower().contains(needle));
+        const bool hidden = !needle.isEmpty() && (!path || !needle.foundIn(path->text()));
         table->setRowHidden(row, hidden);
     }
 }

@@ -8,6 +8,10 @@
 class QTableWidget;
 class QWidget;
 
+namespace qv {
+class SearchNeedle;
+}
+
 namespace qv::ui {
 
 /// The file tables of the pair detail view: read-only, whole rows, the
@@ -26,8 +30,8 @@ enum class ComparisonLayout {
 
 void fillComparisonTable(QTableWidget *table, const QList<FileComparison> &files, ComparisonLayout layout);
 
-/// Hides the rows whose relative path does not contain `needle` (already
-/// trimmed and lower-cased); an empty needle shows every row.
-void filterTableRows(QTableWidget *table, const QString &needle);
+/// Hides the rows whose relative path the needle is not found in; an empty
+/// needle shows every row.
+void filterTableRows(QTableWidget *table, const SearchNeedle &needle);
 
 } // namespace qv::ui

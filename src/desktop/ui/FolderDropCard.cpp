@@ -1,8 +1,8 @@
 #include "desktop/ui/FolderDropCard.h"
 
-#include "desktop/Theme.h"
-#include "desktop/ui/SecondaryText.h"
-#include "desktop/ui/DataToolTip.h"
+#include "desktop/DataToolTip.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
 
@@ -93,7 +93,7 @@ FolderDropCard::FolderDropCard(const QString &title, const QColor &tint, QWidget
     outer->setSpacing(10);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(hig::symbolIcon(0, m_tint, 22).pixmap(22, 22));
+    icon->setPixmap(hig::symbolIcon(hig::glyph::folder, m_tint, 22).pixmap(22, 22));
     icon->setFixedSize(22, 22);
     outer->addWidget(icon);
 
@@ -106,7 +106,7 @@ FolderDropCard::FolderDropCard(const QString &title, const QColor &tint, QWidget
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setFont(hig::smallFont());
-    m_titleLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(m_tint.name()));
+    m_titleLabel->setStyleSheet(hig::textColorSheet(m_tint, 700));
     row->addWidget(m_titleLabel);
 
     m_nameLabel = new ElidedLabel(kNamePrompt, this);
@@ -118,7 +118,7 @@ FolderDropCard::FolderDropCard(const QString &title, const QColor &tint, QWidget
     m_pathLabel = new ElidedLabel(kPathPlaceholder, this);
     m_pathLabel->setObjectName(QStringLiteral("pathLabel"));
     m_pathLabel->setFont(hig::smallFont());
-    m_pathLabel->setStyleSheet(secondaryColorSheet());
+    m_pathLabel->setStyleSheet(hig::secondaryColorSheet());
     block->addWidget(m_pathLabel);
     outer->addLayout(block, 1);
 
@@ -147,22 +147,7 @@ void FolderDropCard::setPath(const QString &path)
 
 void FolderDropCard::setDragActive(bool active)
 {
-    // The class selector reaches the card itself and none of its children.
-    const QString background = hig::cardBackground().name();
-    if (active) {
-        setStyleSheet(QStringLiteral("qv--ui--FolderDropCard { background-color: %1; "
-                                     "border: 2px dashed %2; border-radius: 10px; }")
-                          .arg(background, m_tint.name()));
-        return;
-    }
-    const QColor line = hig::hairline();
-    setStyleSheet(QStringLiteral("qv--ui--FolderDropCard { background-color: %1; "
-                                 "border: 1px solid rgba(%2,%3,%4,%5); border-radius: 10px; }")
-                      .arg(background)
-                      .arg(line.red())
-                      .arg(line.green())
-                      .arg(line.blue())
-                      .arg(line.alpha()));
+    setStyleSheet(active ? hig::outlinedCardSheet(this, m_tint, hig::CardOutline::dashed) : hig::cardSheet(this));
 }
 
 QString FolderDropCard::localPath(const QUrl &url)

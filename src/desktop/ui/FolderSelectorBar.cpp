@@ -1,7 +1,8 @@
 #include "desktop/ui/FolderSelectorBar.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/FolderDropCard.h"
 #include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"
@@ -51,8 +52,8 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
 
     auto *modeRow = new QHBoxLayout;
     modeRow->setSpacing(8);
-    m_compareSegment = makeSegment(QStringLiteral("Compare Two Volumes"), 7, this);
-    m_singleSegment = makeSegment(QStringLiteral("Analyze Single Volume"), 2, this);
+    m_compareSegment = makeSegment(QStringLiteral("Compare Two Volumes"), hig::glyph::swap, this);
+    m_singleSegment = makeSegment(QStringLiteral("Analyze Single Volume"), hig::glyph::drive, this);
     auto *modeGroup = new QButtonGroup(this);
     modeGroup->setExclusive(true);
     modeGroup->addButton(m_compareSegment);
@@ -73,7 +74,7 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
     sourceRow->addWidget(m_cardA, 1);
 
     m_swapButton = new QPushButton(this);
-    m_swapButton->setIcon(hig::symbolIcon(7, hig::labelColor(), 16));
+    m_swapButton->setIcon(hig::symbolIcon(hig::glyph::swap, hig::labelColor(), 16));
     m_swapButton->setIconSize(QSize(16, 16));
     m_swapButton->setFixedSize(34, 34);
     m_swapButton->setToolTip(QStringLiteral("Swap Source A and Source B"));
@@ -85,7 +86,7 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
 
     m_runButton = new QPushButton(QStringLiteral("Run Analyzer"), this);
     m_runButton->setProperty("higPrimary", true);
-    m_runButton->setIcon(hig::symbolIcon(8, hig::textOnAccent(), 14));
+    m_runButton->setIcon(hig::symbolIcon(hig::glyph::play, hig::textOnAccent(), 14));
     m_runButton->setIconSize(QSize(14, 14));
     m_runButton->setMinimumHeight(40);
     m_runButton->setMinimumWidth(140);

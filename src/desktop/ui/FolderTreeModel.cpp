@@ -1,10 +1,10 @@
 #include "desktop/ui/FolderTreeModel.h"
 
-#include "desktop/Theme.h"
-#include "desktop/ui/OneLineText.h"
+#include "desktop/OneLineText.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "engine/platform/Platform.h"
 
-#include <QApplication>
 #include <QBrush>
 #include <QFont>
 
@@ -222,16 +222,10 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return toolTipOf(n);
     case Qt::FontRole:
-        if (column == 0 && n.match) {
-            QFont font = QApplication::font();
-            font.setWeight(QFont::Medium);
-            return font;
-        }
-        if (column == 1 && !unmatched) {
-            QFont font = hig::smallFont();
-            font.setWeight(QFont::DemiBold);
-            return font;
-        }
+        if (column == 0 && n.match)
+            return hig::mediumFont();
+        if (column == 1 && !unmatched)
+            return hig::smallDemiBoldFont();
         if (column == 3 || column == 4)
             return hig::monoFont(-1);
         return {};

@@ -1,8 +1,9 @@
 #include "desktop/ui/LinkedTreeModel.h"
 
-#include "desktop/Theme.h"
-#include "desktop/ui/MatchRows.h"
-#include "desktop/ui/OneLineText.h"
+#include "desktop/MatchRowText.h"
+#include "desktop/OneLineText.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "engine/platform/Platform.h"
 
 #include <QBrush>
@@ -121,7 +122,7 @@ QVariant LinkedTreeModel::groupData(int group, int column, int role) const
                 .arg(QString::number(count), count == 1 ? QString() : QStringLiteral("es"));
         return platform::formatByteSize(folder.totalByteSize);
     case Qt::DecorationRole:
-        return column == 0 ? QVariant(hig::symbolIcon(1, hig::systemPurple(), 16)) : QVariant();
+        return column == 0 ? QVariant(hig::symbolIcon(hig::glyph::folderWithDot, hig::systemPurple(), 16)) : QVariant();
     case Qt::ToolTipRole:
         return column == 0 ? QVariant(folderPathToolTip(folder)) : QVariant();
     case Qt::UserRole:

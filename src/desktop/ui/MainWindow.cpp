@@ -1,13 +1,13 @@
 #include "desktop/ui/MainWindow.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/SessionFiles.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/FailureBox.h"
 #include "desktop/ui/FolderSelectorBar.h"
 #include "desktop/ui/ResultsDashboard.h"
 #include "desktop/ui/ScanningOverlay.h"
-#include "desktop/ui/SecondaryText.h"
-#include "desktop/ui/SessionFiles.h"
 #include "desktop/ui/SettingsDialog.h"
 #include "desktop/ui/WelcomeWidget.h"
 #include "engine/platform/Platform.h"
@@ -153,28 +153,28 @@ void MainWindow::buildMenusAndToolbar()
     const auto icon = [](int glyph, const QColor &color) { return hig::symbolIcon(glyph, color, 16); };
 
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    m_openAction = fileMenu->addAction(icon(10, hig::labelColor()), QStringLiteral("Open Saved Scan…"));
+    m_openAction = fileMenu->addAction(icon(hig::glyph::trayWithUpArrow, hig::labelColor()), QStringLiteral("Open Saved Scan…"));
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &MainWindow::openSavedSession);
-    m_saveAction = fileMenu->addAction(icon(11, hig::labelColor()), QStringLiteral("Save Scan Results…"));
+    m_saveAction = fileMenu->addAction(icon(hig::glyph::boxWithDownArrow, hig::labelColor()), QStringLiteral("Save Scan Results…"));
     m_saveAction->setShortcut(QKeySequence::Save);
     connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveSession);
     fileMenu->addSeparator();
-    m_exportAction = fileMenu->addAction(icon(12, hig::labelColor()), QStringLiteral("Export Markdown Report…"));
+    m_exportAction = fileMenu->addAction(icon(hig::glyph::document, hig::labelColor()), QStringLiteral("Export Markdown Report…"));
     m_exportAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::exportMarkdownReport);
     fileMenu->addSeparator();
     // No shortcut: the standard Preferences key has no binding on this
     // platform, so the menu and the toolbar lead here.
-    m_settingsAction = fileMenu->addAction(icon(13, hig::labelColor()), QStringLiteral("Settings…"));
+    m_settingsAction = fileMenu->addAction(icon(hig::glyph::twoRings, hig::labelColor()), QStringLiteral("Settings…"));
     m_settingsAction->setMenuRole(QAction::PreferencesRole);
     connect(m_settingsAction, &QAction::triggered, this, &MainWindow::openSettings);
 
     QMenu *analysisMenu = menuBar()->addMenu(QStringLiteral("&Analysis"));
-    m_runAction = analysisMenu->addAction(icon(8, hig::accent()), QStringLiteral("Run Analyzer"));
+    m_runAction = analysisMenu->addAction(icon(hig::glyph::play, hig::accent()), QStringLiteral("Run Analyzer"));
     m_runAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     connect(m_runAction, &QAction::triggered, m_controller, &AnalyzerController::startAnalysis);
-    m_cancelAction = analysisMenu->addAction(icon(9, hig::systemRed()), QStringLiteral("Cancel Analysis"));
+    m_cancelAction = analysisMenu->addAction(icon(hig::glyph::stop, hig::systemRed()), QStringLiteral("Cancel Analysis"));
     m_cancelAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+.")));
     connect(m_cancelAction, &QAction::triggered, m_controller, &AnalyzerController::cancelAnalysis);
     analysisMenu->addSeparator();
@@ -230,7 +230,7 @@ QWidget *MainWindow::buildErrorPage()
     auto *layout = new QVBoxLayout(page);
     layout->addStretch();
     auto *icon = new QLabel(page);
-    icon->setPixmap(hig::symbolIcon(26, hig::systemRed(), 44).pixmap(44, 44));
+    icon->setPixmap(hig::symbolIcon(hig::glyph::warning, hig::systemRed(), 44).pixmap(44, 44));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Analysis Failed"), page);
@@ -302,8 +302,8 @@ bool MainWindow::isReadingSessionFile() const
 
 void MainWindow::restyleLabels()
 {
-    showInSecondaryColor(m_statusLabel);
-    showInSecondaryColor(m_errorLabel);
+    hig::showInSecondaryColor(m_statusLabel);
+    hig::showInSecondaryColor(m_errorLabel);
 }
 
 void MainWindow::syncState()
@@ -369,7 +369,7 @@ void MainWindow::openSessionFile(const QString &path)
 {
     if (m_controller->isBusy() || !m_files->open(path))
         return;
-    beginFileTask(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()));
+    beginFileTask(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(lastComponent(path)));
 }
 
 void MainWindow::saveSession()
@@ -401,7 +401,7 @@ void MainWindow::saveSessionFile(const QString &path)
     // and what is staged later is not part of this file.
     if (!m_files->save(m_controller->sessionSnapshot(), path))
         return;
-    beginFileTask(QStringLiteral("Saving \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()));
+    beginFileTask(QStringLiteral("Saving \u201C%1\u201D\u2026").arg(lastComponent(path)));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,8 +1,9 @@
 #include "desktop/ui/MatchListModel.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
-#include "desktop/ui/MatchRows.h"
+#include "desktop/MatchRowText.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 
 #include <QSize>
 

@@ -1,6 +1,7 @@
 #include "desktop/ui/MatchListWidget.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/MatchRowText.h"
 #include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/MatchListModel.h"
 #include "desktop/ui/MatchRows.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUuid>
 
 #include <functional>
 
@@ -10,38 +9,12 @@ class QModelIndex;
 
 namespace qv {
 class AnalyzerController;
-struct FolderMatch;
-struct FolderNode;
 }
 
-/// Texts and the row-to-selection link shared by every view that lists
-/// matches one row each (match list, linked tree, decision queue).
+/// The row-to-selection link and the row behaviour shared by every view
+/// that lists matches one row each (match list, linked tree, decision
+/// queue); the rows' texts are in MatchRowText.h.
 namespace qv::ui {
-
-/// "Delete B", "Delete A", "Update B", "Update A" for the four staged
-/// actions; "None" for any other value.
-QString plannedActionShortLabel(int action);
-
-/// "Duplicate", "B has +files", "A has +files"; "Diverged" for any other
-/// category value.
-QString matchKindText(int category);
-
-/// "A ⟷ B" by the two folders' names, each on one line (oneLineText): the
-/// first line of a match row.
-QString matchPairText(const FolderMatch &match);
-
-/// The score as a whole percent, halves away from zero: 0.875 gives "88%".
-QString similarityText(double score);
-
-/// The tool tip of a match row: both folders' full paths, each on one line
-/// (oneLineText), as escaped rich text so that a name holding markup shows
-/// literally.
-QString matchPathsToolTip(const FolderMatch &match);
-/// The same for one folder.
-QString folderPathToolTip(const FolderNode &folder);
-
-/// The id text a match row carries under Qt::UserRole (braced form).
-QString matchIdText(const QUuid &id);
 
 /// Selects the match a row stands for (the id text under Qt::UserRole in
 /// the row's first column). An invalid row, or one without id text, does

@@ -1,13 +1,13 @@
 #include "desktop/ui/ResultsDashboard.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/DecisionStudioWidget.h"
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/DualTreeWidget.h"
 #include "desktop/ui/LinkedTreeWidget.h"
 #include "desktop/ui/MatchListWidget.h"
-#include "desktop/ui/SecondaryText.h"
 #include "desktop/ui/SingleTreeWidget.h"
 #include "desktop/ui/StatCard.h"
 #include "engine/platform/Platform.h"
@@ -109,11 +109,11 @@ QWidget *ResultsDashboard::buildCardRow()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(10);
 
-    m_exactCard = new StatCard(QStringLiteral("Exact Duplicates"), 3, hig::systemGreen(), m_cardRow);
-    m_bUpToDateCard = new StatCard(QStringLiteral("Drive B Up-to-Date"), 4, hig::systemBlue(), m_cardRow);
-    m_aUpToDateCard = new StatCard(QStringLiteral("Drive A Up-to-Date"), 5, hig::systemPurple(), m_cardRow);
-    m_divergedCard = new StatCard(QStringLiteral("Diverged"), 6, hig::systemOrange(), m_cardRow);
-    m_internalCard = new StatCard(QStringLiteral("Internal Duplicates"), 1, hig::systemIndigo(), m_cardRow);
+    m_exactCard = new StatCard(QStringLiteral("Exact Duplicates"), hig::glyph::check, hig::systemGreen(), m_cardRow);
+    m_bUpToDateCard = new StatCard(QStringLiteral("Drive B Up-to-Date"), hig::glyph::arrowUpRight, hig::systemBlue(), m_cardRow);
+    m_aUpToDateCard = new StatCard(QStringLiteral("Drive A Up-to-Date"), hig::glyph::arrowDownLeft, hig::systemPurple(), m_cardRow);
+    m_divergedCard = new StatCard(QStringLiteral("Diverged"), hig::glyph::chasingArrows, hig::systemOrange(), m_cardRow);
+    m_internalCard = new StatCard(QStringLiteral("Internal Duplicates"), hig::glyph::folderWithDot, hig::systemIndigo(), m_cardRow);
     m_exactCard->setObjectName(QStringLiteral("exactCard"));
     m_bUpToDateCard->setObjectName(QStringLiteral("bUpToDateCard"));
     m_aUpToDateCard->setObjectName(QStringLiteral("aUpToDateCard"));
@@ -153,16 +153,16 @@ QWidget *ResultsDashboard::buildControlBar()
     auto *row1 = new QHBoxLayout;
     row1->setSpacing(6);
     m_segmentGroup = new QButtonGroup(this);
-    m_dualTreeSegment = makeLayoutSegment(bar, QStringLiteral("Dual Tree"), 20, int(LayoutMode::dualTree),
+    m_dualTreeSegment = makeLayoutSegment(bar, QStringLiteral("Dual Tree"), hig::glyph::twoPanes, int(LayoutMode::dualTree),
                                           QStringLiteral("dualTreeSegment"));
-    m_decisionStudioSegment = makeLayoutSegment(bar, QStringLiteral("Decision Studio"), 21,
+    m_decisionStudioSegment = makeLayoutSegment(bar, QStringLiteral("Decision Studio"), hig::glyph::balance,
                                                 int(LayoutMode::decisionStudio),
                                                 QStringLiteral("decisionStudioSegment"));
-    m_linkedTreeSegment = makeLayoutSegment(bar, QStringLiteral("Linked Tree"), 22, int(LayoutMode::linkedTree),
+    m_linkedTreeSegment = makeLayoutSegment(bar, QStringLiteral("Linked Tree"), hig::glyph::linkedNodes, int(LayoutMode::linkedTree),
                                             QStringLiteral("linkedTreeSegment"));
-    m_singleTreeSegment = makeLayoutSegment(bar, QStringLiteral("Single Tree"), 23, int(LayoutMode::singleTree),
+    m_singleTreeSegment = makeLayoutSegment(bar, QStringLiteral("Single Tree"), hig::glyph::indentedRows, int(LayoutMode::singleTree),
                                             QStringLiteral("singleTreeSegment"));
-    m_matchListSegment = makeLayoutSegment(bar, QStringLiteral("Match List"), 24, int(LayoutMode::matchList),
+    m_matchListSegment = makeLayoutSegment(bar, QStringLiteral("Match List"), hig::glyph::listRows, int(LayoutMode::matchList),
                                            QStringLiteral("matchListSegment"));
     for (QPushButton *segment : {m_dualTreeSegment, m_decisionStudioSegment, m_linkedTreeSegment,
                                  m_singleTreeSegment, m_matchListSegment})
@@ -267,7 +267,7 @@ QWidget *ResultsDashboard::buildEmptyState()
     layout->addStretch();
     auto *icon = new QLabel(page);
     icon->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    icon->setPixmap(hig::symbolIcon(3, hig::systemGreen(), 42).pixmap(42, 42));
+    icon->setPixmap(hig::symbolIcon(hig::glyph::check, hig::systemGreen(), 42).pixmap(42, 42));
     layout->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("No Duplicate or Overlapping Backup Folders Found"), page);
     title->setTextFormat(Qt::PlainText);
@@ -280,7 +280,7 @@ QWidget *ResultsDashboard::buildEmptyState()
     m_emptyHint->setTextFormat(Qt::PlainText);
     m_emptyHint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_emptyHint->setWordWrap(true);
-    showInSecondaryColor(m_emptyHint);
+    hig::showInSecondaryColor(m_emptyHint);
     layout->addWidget(m_emptyHint);
     layout->addStretch();
     return page;
@@ -289,7 +289,7 @@ QWidget *ResultsDashboard::buildEmptyState()
 void ResultsDashboard::changeEvent(QEvent *event)
 {
     if (m_emptyHint && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
-        showInSecondaryColor(m_emptyHint);
+        hig::showInSecondaryColor(m_emptyHint);
     QWidget::changeEvent(event);
 }
 

@@ -1,8 +1,8 @@
 #include "desktop/ui/ScanningOverlay.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
-#include "desktop/ui/SecondaryText.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"
@@ -56,7 +56,7 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
 
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(card);
-    icon->setPixmap(hig::symbolIcon(2, hig::accent(), 26).pixmap(26, 26));
+    icon->setPixmap(hig::symbolIcon(hig::glyph::drive, hig::accent(), 26).pixmap(26, 26));
     icon->setFixedSize(26, 26);
     header->addWidget(icon);
     m_titleLabel = new QLabel(QStringLiteral("Analyzing Backups..."), card);
@@ -86,7 +86,7 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
     m_pathLabel = new ElidedLabel(QStringLiteral("Initializing..."), card);
     m_pathLabel->setObjectName(QStringLiteral("pathLabel"));
     m_pathLabel->setFont(hig::smallFont());
-    m_pathLabel->setStyleSheet(secondaryColorSheet());
+    m_pathLabel->setStyleSheet(hig::secondaryColorSheet());
     layout->addWidget(m_pathLabel);
 
     m_countersLabel = new QLabel(card);
@@ -98,7 +98,7 @@ ScanningOverlay::ScanningOverlay(AnalyzerController *controller, QWidget *parent
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), card);
-    cancelButton->setIcon(hig::symbolIcon(9, hig::systemRed(), 14));
+    cancelButton->setIcon(hig::symbolIcon(hig::glyph::stop, hig::systemRed(), 14));
     cancelButton->setIconSize(QSize(14, 14));
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);

@@ -1,7 +1,6 @@
 #include "desktop/ui/SettingsDialog.h"
 
-#include "desktop/Theme.h"
-#include "desktop/ui/SecondaryText.h"
+#include "desktop/theme/Theme.h"
 #include "engine/platform/Platform.h"
 
 #include <QCheckBox>
@@ -133,7 +132,7 @@ SettingsDialog::SettingsDialog(const AnalyzerSettings &settings, QWidget *parent
     detailsPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
     cardDetails->setSizePolicy(detailsPolicy);
     cardDetails->setFont(hig::smallFont());
-    cardDetails->setStyleSheet(secondaryColorSheet());
+    cardDetails->setStyleSheet(hig::secondaryColorSheet());
     cardLayout->addWidget(cardTitle);
     cardLayout->addWidget(cardDetails);
     layout->addWidget(platformCard);

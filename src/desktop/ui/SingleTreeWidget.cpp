@@ -1,7 +1,7 @@
 #include "desktop/ui/SingleTreeWidget.h"
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/DeferredRebuild.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/TreeViewSetup.h"

@@ -1,7 +1,7 @@
 #include "desktop/ui/StatCard.h"
 
-#include "desktop/Theme.h"
-#include "desktop/ui/SecondaryText.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -109,29 +109,10 @@ void StatCard::changeEvent(QEvent *event)
 
 void StatCard::restyle()
 {
-    setStyleSheetIfChanged(m_titleLabel, QStringLiteral("color: %1; font-weight: 600;")
-                                             .arg(hig::secondaryLabelColor().name(QColor::HexArgb)));
-    showInSecondaryColor(m_detailLabel);
-
-    // The type selector reaches the card alone: its children are plain labels.
-    const QString background = hig::cardBackground().name();
-    const QString tint = m_tint.name();
-    if (m_selected) {
-        setStyleSheetIfChanged(this, QStringLiteral("qv--ui--StatCard { background-color: %1; border: 2px solid %2;"
-                                                    " border-radius: 10px; }")
-                                         .arg(background, tint));
-        return;
-    }
-    const QColor hairline = hig::hairline();
-    setStyleSheetIfChanged(this, QStringLiteral("qv--ui--StatCard { background-color: %1;"
-                                                " border: 1px solid rgba(%2,%3,%4,%5); border-radius: 10px; }"
-                                                " qv--ui--StatCard:hover { border: 1px solid %6; }")
-                                     .arg(background)
-                                     .arg(hairline.red())
-                                     .arg(hairline.green())
-                                     .arg(hairline.blue())
-                                     .arg(hairline.alpha())
-                                     .arg(tint));
+    hig::setStyleSheetIfChanged(m_titleLabel, hig::secondaryColorSheet(600));
+    hig::showInSecondaryColor(m_detailLabel);
+    hig::setStyleSheetIfChanged(this, m_selected ? hig::outlinedCardSheet(this, m_tint, hig::CardOutline::solid)
+                                                 : hig::cardSheet(this, m_tint));
 }
 
 } // namespace qv::ui

@@ -1,7 +1,7 @@
 #include "desktop/ui/WelcomeWidget.h"
 
-#include "desktop/Theme.h"
-#include "desktop/ui/SecondaryText.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "engine/platform/Platform.h"
 
 #include <QFrame>
@@ -49,7 +49,7 @@ QFrame *makeFeatureCard(int glyph, const QColor &color, const QString &title, co
 
     auto *bodyLabel = textLabel(body, hig::smallFont(), card);
     bodyLabel->setWordWrap(true);
-    bodyLabel->setStyleSheet(secondaryColorSheet());
+    bodyLabel->setStyleSheet(hig::secondaryColorSheet());
     layout->addWidget(bodyLabel);
     layout->addStretch();
     return card;
@@ -65,7 +65,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     layout->setSpacing(16);
     layout->addStretch(1);
 
-    auto *hero = glyphLabel(2, hig::accent(), 56, this);
+    auto *hero = glyphLabel(hig::glyph::drive, hig::accent(), 56, this);
     hero->setAlignment(Qt::AlignCenter);
     layout->addWidget(hero);
 
@@ -81,7 +81,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     subtitle->setMaximumWidth(560);
-    subtitle->setStyleSheet(secondaryColorSheet());
+    subtitle->setStyleSheet(hig::secondaryColorSheet());
     subtitleRow->addStretch();
     // A wrapping label would otherwise settle for a narrow column.
     subtitleRow->addWidget(subtitle, 1);
@@ -98,17 +98,17 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     featureLayout->setContentsMargins(0, 0, 0, 0);
     featureLayout->setSpacing(14);
     featureLayout->addWidget(makeFeatureCard(
-        3, hig::systemGreen(), QStringLiteral("Exact Duplicates"),
+        hig::glyph::check, hig::systemGreen(), QStringLiteral("Exact Duplicates"),
         QStringLiteral("Hardware-accelerated Merkle SHA-256 fingerprints match identical folder trees "
                        "regardless of root name or mount point."),
         features));
     featureLayout->addWidget(makeFeatureCard(
-        4, hig::systemBlue(), QStringLiteral("Superset Detection"),
+        hig::glyph::arrowUpRight, hig::systemBlue(), QStringLiteral("Superset Detection"),
         QStringLiteral("Identifies which drive holds the newer, more complete copy when extra files have "
                        "been added over time."),
         features));
     featureLayout->addWidget(makeFeatureCard(
-        6, hig::systemOrange(), QStringLiteral("Maximal Subtree Pruning"),
+        hig::glyph::chasingArrows, hig::systemOrange(), QStringLiteral("Maximal Subtree Pruning"),
         QStringLiteral("Suppresses noisy child-folder alerts when a parent directory already matches, "
                        "keeping triage clean."),
         features));
@@ -128,13 +128,13 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     auto *platformLayout = new QHBoxLayout(platformCard);
     platformLayout->setContentsMargins(12, 6, 12, 6);
     platformLayout->setSpacing(8);
-    auto *chip = glyphLabel(25, hig::systemIndigo(), 16, platformCard);
+    auto *chip = glyphLabel(hig::glyph::chip, hig::systemIndigo(), 16, platformCard);
     chip->setFixedSize(16, 16);
     platformLayout->addWidget(chip);
     // The profile comes from the system (its OS name among others): plain text.
     auto *profile = textLabel(platform::hardwareProfile().summaryLine(), hig::smallFont(), platformCard);
     profile->setObjectName(QStringLiteral("platformLabel"));
-    profile->setStyleSheet(secondaryColorSheet());
+    profile->setStyleSheet(hig::secondaryColorSheet());
     platformLayout->addWidget(profile);
     platformRow->addStretch();
     platformRow->addWidget(platformCard);
@@ -146,7 +146,7 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
                            hig::smallFont(), this);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(secondaryColorSheet());
+    hint->setStyleSheet(hig::secondaryColorSheet());
     layout->addWidget(hint);
 
     layout->addStretch(2);

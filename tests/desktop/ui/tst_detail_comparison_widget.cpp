@@ -1,5 +1,5 @@
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/PathText.h"

@@ -1,5 +1,5 @@
 #include "desktop/HierarchyTree.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "engine/platform/Platform.h"
 #include "ScannedPair.h"

@@ -1,7 +1,7 @@
 #include "desktop/ui/LinkedTreeWidget.h"
 
 #include "AnalyzedTrees.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "engine/platform/Platform.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/FolderSelectorBar.h"
 #include "desktop/ui/MainWindow.h"

@@ -1,10 +1,10 @@
 #include "desktop/ui/MatchListWidget.h"
 
 #include "AnalyzedTrees.h"
+#include "desktop/MatchRowText.h"
+#include "desktop/OneLineText.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/LinkedTreeWidget.h"
-#include "desktop/ui/MatchRows.h"
-#include "desktop/ui/OneLineText.h"
 #include "engine/platform/Platform.h"
 
 #include <QScrollBar>

@@ -5,7 +5,7 @@
 // there as a PNG, to be looked at.
 
 #include "desktop/AnalyzerController.h"
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/ActionPlanDialog.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"

@@ -1,4 +1,5 @@
-#include "desktop/Theme.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 #include "desktop/ui/MatchViews.h"
 
 #include <QAbstractItemView>
@@ -404,6 +405,43 @@ private slots:
         QFETCH(QString, expected);
         usePalette(dark);
         QCOMPARE(hig::pillStyleSheet(QColor(10, 132, 255), solid), expected);
+    }
+
+    void widgetSheets_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("expected");
+        usePalette(false);
+        const QColor blue(10, 132, 255);
+        const QFrame frame;
+        const qv::ui::MatchRowView rows;
+        QTest::newRow("text colour") << hig::textColorSheet(blue) << "color: #0a84ff;";
+        QTest::newRow("text colour, weight") << hig::textColorSheet(blue, 700) << "color: #0a84ff; font-weight: 700;";
+        QTest::newRow("secondary") << hig::secondaryColorSheet() << "color: #94141414;";
+        QTest::newRow("secondary, weight") << hig::secondaryColorSheet(600) << "color: #94141414; font-weight: 600;";
+        QTest::newRow("secondary text edit")
+            << hig::secondaryTextEditSheet() << "QTextEdit { color: #94141414; background: transparent; }";
+        QTest::newRow("pane caption") << hig::paneCaptionSheet(blue) << "color: #0a84ff; padding-left: 8px;";
+        QTest::newRow("card")
+            << hig::cardSheet(&frame)
+            << "QFrame { background-color: #ffffff; border: 1px solid rgba(0,0,0,24); border-radius: 10px; }";
+        QTest::newRow("card, tint on hover")
+            << hig::cardSheet(&rows, blue)
+            << "qv--ui--MatchRowView { background-color: #ffffff; border: 1px solid rgba(0,0,0,24);"
+               " border-radius: 10px; } qv--ui--MatchRowView:hover { border: 1px solid #0a84ff; }";
+        QTest::newRow("outlined card")
+            << hig::outlinedCardSheet(&frame, blue, hig::CardOutline::solid)
+            << "QFrame { background-color: #ffffff; border: 2px solid #0a84ff; border-radius: 10px; }";
+        QTest::newRow("dashed card")
+            << hig::outlinedCardSheet(&frame, blue, hig::CardOutline::dashed)
+            << "QFrame { background-color: #ffffff; border: 2px dashed #0a84ff; border-radius: 10px; }";
+    }
+
+    void widgetSheets()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, expected);
+        QCOMPARE(sheet, expected);
     }
 
     void checkedPillsAndSegmentsShowTheirWholeText_data()

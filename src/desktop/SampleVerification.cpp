@@ -1,4 +1,4 @@
-#include "desktop/ui/SampleVerification.h"
+#include "desktop/SampleVerification.h"
 
 #include "engine/Fingerprint.h"
 #include "engine/platform/Platform.h"

@@ -1,21 +1,17 @@
-#include "desktop/Theme.h"
+#include "desktop/theme/Theme.h"
 
 #include "desktop/HierarchyTree.h"
+#include "desktop/theme/CheckedBoldButton.h"
+#include "desktop/theme/SymbolIcon.h"
 #include "engine/platform/PlatformGui.h"
 #include "engine/types/AnalysisTypes.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QList>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
-#include <QPixmap>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +23,6 @@ namespace {
 QColor pick(bool dark, QColor darkColor, QColor lightColor)
 {
     return dark ? darkColor : lightColor;
-}
-
-QColor withAlphaF(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
 }
 
 QColor subtleFill()
@@ -49,6 +39,20 @@ QString rgbaText(const QColor &color)
         .arg(color.alpha());
 }
 
+QString colorSheet(const QString &colorName, int fontWeight)
+{
+    QString sheet = QStringLiteral("color: %1;").arg(colorName);
+    if (fontWeight != 0)
+        sheet += QStringLiteral(" font-weight: %1;").arg(fontWeight);
+    return sheet;
+}
+
+// Qt's style sheets spell a class's namespaces with "--".
+QString classSelector(const QWidget *widget)
+{
+    return QString::fromLatin1(widget->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--"));
+}
+
 QFont baseFont()
 {
     // Reading the application font needs a GUI application; without one Qt
@@ -62,218 +66,6 @@ void addPointSize(QFont &font, int delta)
 {
     if (font.pointSize() > 0)
         font.setPointSize(std::max(font.pointSize() + delta, 1));
-}
-
-void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
-{
-    const auto pt = [s](double x, double y) { return QPointF(x * s, y * s); };
-    const auto rect = [s](double x, double y, double w, double h) {
-        return QRectF(x * s, y * s, w * s, h * s);
-    };
-    const auto line = [&](double x1, double y1, double x2, double y2) {
-        p.drawLine(QLineF(pt(x1, y1), pt(x2, y2)));
-    };
-    const auto roundedRect = [&](double x, double y, double w, double h, double r) {
-        p.drawRoundedRect(rect(x, y, w, h), r * s, r * s, Qt::AbsoluteSize);
-    };
-    const auto circle = [&](double cx, double cy, double r) {
-        p.drawEllipse(pt(cx, cy), r * s, r * s);
-    };
-    const auto tint = [&](double alpha) { p.setBrush(withAlphaF(color, alpha)); };
-    const auto solid = [&]() { p.setBrush(color); };
-    const auto dot = [&](double cx, double cy, double r) {
-        p.setBrush(color);
-        p.setPen(Qt::NoPen);
-        circle(cx, cy, r);
-    };
-    const auto folderPath = [&]() {
-        QPainterPath path;
-        path.moveTo(pt(0.12, 0.30));
-        path.lineTo(pt(0.12, 0.78));
-        path.quadTo(pt(0.12, 0.84), pt(0.18, 0.84));
-        path.lineTo(pt(0.82, 0.84));
-        path.quadTo(pt(0.88, 0.84), pt(0.88, 0.78));
-        path.lineTo(pt(0.88, 0.36));
-        path.quadTo(pt(0.88, 0.30), pt(0.82, 0.30));
-        path.lineTo(pt(0.48, 0.30));
-        path.lineTo(pt(0.40, 0.20));
-        path.lineTo(pt(0.18, 0.20));
-        path.quadTo(pt(0.12, 0.20), pt(0.12, 0.26));
-        path.closeSubpath();
-        return path;
-    };
-    const auto triangle = [&](QPointF a, QPointF b, QPointF c) {
-        const QPointF points[] = {a, b, c};
-        p.drawPolygon(points, 3);
-    };
-
-    switch (glyph) {
-    case 0: // folder
-    case 1: { // folder holding matches
-        const QPainterPath path = folderPath();
-        p.fillPath(path, withAlphaF(color, glyph == 0 ? 0.14 : 0.26));
-        p.drawPath(path);
-        if (glyph == 1)
-            dot(0.70, 0.62, 0.12);
-        break;
-    }
-    case 2: // drive
-        tint(0.15);
-        roundedRect(0.12, 0.26, 0.76, 0.48, 0.12);
-        line(0.14, 0.56, 0.86, 0.56);
-        dot(0.73, 0.65, 0.05);
-        break;
-    case 3: { // check
-        tint(0.16);
-        p.drawEllipse(rect(0.12, 0.12, 0.76, 0.76));
-        p.setBrush(Qt::NoBrush);
-        QPainterPath check;
-        check.moveTo(pt(0.32, 0.52));
-        check.lineTo(pt(0.45, 0.65));
-        check.lineTo(pt(0.69, 0.37));
-        p.drawPath(check);
-        break;
-    }
-    case 4: // arrow up-right
-        tint(0.16);
-        p.drawEllipse(rect(0.12, 0.12, 0.76, 0.76));
-        line(0.35, 0.65, 0.64, 0.36);
-        line(0.42, 0.36, 0.64, 0.36);
-        line(0.64, 0.36, 0.64, 0.58);
-        break;
-    case 5: // arrow down-left
-        tint(0.16);
-        p.drawEllipse(rect(0.12, 0.12, 0.76, 0.76));
-        line(0.65, 0.35, 0.36, 0.64);
-        line(0.36, 0.42, 0.36, 0.64);
-        line(0.36, 0.64, 0.58, 0.64);
-        break;
-    case 6: // two chasing arrows
-        p.drawArc(rect(0.16, 0.16, 0.68, 0.68), 480, 2240);
-        p.drawArc(rect(0.16, 0.16, 0.68, 0.68), 3360, 2240);
-        line(0.74, 0.25, 0.80, 0.38);
-        line(0.80, 0.38, 0.66, 0.39);
-        line(0.26, 0.75, 0.20, 0.62);
-        line(0.20, 0.62, 0.34, 0.61);
-        break;
-    case 7: // swap
-        line(0.20, 0.36, 0.80, 0.36);
-        line(0.65, 0.22, 0.80, 0.36);
-        line(0.65, 0.50, 0.80, 0.36);
-        line(0.80, 0.66, 0.20, 0.66);
-        line(0.35, 0.52, 0.20, 0.66);
-        line(0.35, 0.80, 0.20, 0.66);
-        break;
-    case 8: // play
-        solid();
-        triangle(pt(0.28, 0.20), pt(0.80, 0.50), pt(0.28, 0.80));
-        break;
-    case 9: // stop
-        solid();
-        roundedRect(0.24, 0.24, 0.52, 0.52, 0.10);
-        break;
-    case 10: // tray with up arrow
-        roundedRect(0.14, 0.24, 0.72, 0.56, 0.10);
-        line(0.50, 0.62, 0.50, 0.38);
-        line(0.38, 0.48, 0.50, 0.36);
-        line(0.62, 0.48, 0.50, 0.36);
-        break;
-    case 11: // box with down arrow
-        roundedRect(0.18, 0.18, 0.64, 0.64, 0.10);
-        line(0.50, 0.32, 0.50, 0.62);
-        line(0.38, 0.52, 0.50, 0.64);
-        line(0.62, 0.52, 0.50, 0.64);
-        break;
-    case 12: // document
-        roundedRect(0.22, 0.14, 0.56, 0.72, 0.08);
-        line(0.34, 0.36, 0.66, 0.36);
-        line(0.34, 0.52, 0.66, 0.52);
-        line(0.34, 0.68, 0.54, 0.68);
-        break;
-    case 13: // two rings
-        circle(0.50, 0.50, 0.16);
-        circle(0.50, 0.50, 0.34);
-        break;
-    case 14: // magnifier
-        circle(0.44, 0.44, 0.24);
-        line(0.62, 0.62, 0.82, 0.82);
-        break;
-    case 15: // copy
-        roundedRect(0.18, 0.28, 0.48, 0.56, 0.08);
-        roundedRect(0.34, 0.16, 0.48, 0.56, 0.08);
-        break;
-    case 16: // reveal
-        roundedRect(0.16, 0.26, 0.58, 0.58, 0.08);
-        line(0.48, 0.52, 0.84, 0.16);
-        line(0.62, 0.16, 0.84, 0.16);
-        line(0.84, 0.16, 0.84, 0.38);
-        break;
-    case 17: // bin
-        line(0.18, 0.28, 0.82, 0.28);
-        line(0.38, 0.20, 0.62, 0.20);
-        roundedRect(0.26, 0.28, 0.48, 0.54, 0.06);
-        line(0.42, 0.42, 0.42, 0.68);
-        line(0.58, 0.42, 0.58, 0.68);
-        break;
-    case 18: // arrow right
-        line(0.20, 0.50, 0.80, 0.50);
-        line(0.58, 0.28, 0.80, 0.50);
-        line(0.58, 0.72, 0.80, 0.50);
-        break;
-    case 19: // arrow left
-        line(0.80, 0.50, 0.20, 0.50);
-        line(0.42, 0.28, 0.20, 0.50);
-        line(0.42, 0.72, 0.20, 0.50);
-        break;
-    case 20: // two panes
-        roundedRect(0.14, 0.20, 0.72, 0.60, 0.08);
-        line(0.50, 0.20, 0.50, 0.80);
-        break;
-    case 21: // balance
-        line(0.50, 0.18, 0.50, 0.80);
-        line(0.22, 0.34, 0.78, 0.34);
-        line(0.32, 0.80, 0.68, 0.80);
-        circle(0.24, 0.54, 0.10);
-        circle(0.76, 0.54, 0.10);
-        break;
-    case 22: // linked nodes
-        circle(0.26, 0.30, 0.10);
-        circle(0.74, 0.30, 0.10);
-        circle(0.74, 0.72, 0.10);
-        line(0.36, 0.30, 0.64, 0.30);
-        line(0.26, 0.40, 0.26, 0.72);
-        line(0.26, 0.72, 0.64, 0.72);
-        break;
-    case 23: // indented rows
-        line(0.20, 0.28, 0.80, 0.28);
-        line(0.34, 0.52, 0.80, 0.52);
-        line(0.48, 0.76, 0.80, 0.76);
-        break;
-    case 24: // list rows
-        line(0.22, 0.28, 0.80, 0.28);
-        line(0.22, 0.50, 0.80, 0.50);
-        line(0.22, 0.72, 0.80, 0.72);
-        break;
-    case 25: // chip
-        roundedRect(0.26, 0.26, 0.48, 0.48, 0.08);
-        line(0.40, 0.14, 0.40, 0.26);
-        line(0.60, 0.14, 0.60, 0.26);
-        line(0.40, 0.74, 0.40, 0.86);
-        line(0.60, 0.74, 0.60, 0.86);
-        line(0.14, 0.40, 0.26, 0.40);
-        line(0.14, 0.60, 0.26, 0.60);
-        line(0.74, 0.40, 0.86, 0.40);
-        line(0.74, 0.60, 0.86, 0.60);
-        break;
-    case 26: // warning
-        tint(0.16);
-        triangle(pt(0.50, 0.16), pt(0.86, 0.82), pt(0.14, 0.82));
-        line(0.50, 0.40, 0.50, 0.60);
-        dot(0.50, 0.71, 0.045);
-        break;
-    default:
-        break;
-    }
 }
 
 // WCAG 2 relative luminance of an opaque colour.
@@ -372,55 +164,6 @@ void makePaletteReadable(QApplication *app)
         app->setPalette(palette);
 }
 
-// The weight that the style sheet gives the text of a checked pill or
-// segment ("font-weight: 600").
-constexpr QFont::Weight kCheckedWeight = QFont::DemiBold;
-
-// A button whose checked text the style sheet draws bolder than the font
-// the button measures with. It adds the difference to its size hint and
-// lays a checked label out by the bold metrics, which is what the style
-// sheet then paints.
-class CheckedBoldButton : public QPushButton {
-public:
-    CheckedBoldButton(const QString &text, QWidget *parent)
-        : QPushButton(text, parent)
-    {
-        setCheckable(true);
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize hint = QPushButton::sizeHint();
-        if (!text().isEmpty())
-            hint.rwidth() += std::max(0, textWidth(checkedFont()) - textWidth(font()));
-        return hint;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        if (isChecked())
-            option.fontMetrics = QFontMetrics(checkedFont(), this);
-        painter.drawControl(QStyle::CE_PushButton, option);
-    }
-
-private:
-    QFont checkedFont() const
-    {
-        QFont bold = font();
-        bold.setWeight(kCheckedWeight);
-        return bold;
-    }
-
-    int textWidth(const QFont &font) const
-    {
-        return QFontMetrics(font, this).size(Qt::TextShowMnemonic, text()).width();
-    }
-};
-
 QPushButton *makeCheckedBoldButton(const char *property, const QString &text, QWidget *parent)
 {
     auto *button = new CheckedBoldButton(text, parent);
@@ -429,6 +172,12 @@ QPushButton *makeCheckedBoldButton(const char *property, const QString &text, QW
 }
 
 } // namespace
+
+QColor withAlphaF(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
 
 bool isDark()
 {
@@ -497,22 +246,22 @@ QColor nodeStatusColor(int status)
 int categorySymbol(int category)
 {
     switch (static_cast<MatchCategory>(category)) {
-    case MatchCategory::exactDuplicate: return 3;
-    case MatchCategory::sourceBIsSuperset: return 4;
-    case MatchCategory::sourceAIsSuperset: return 5;
-    default: return 6;
+    case MatchCategory::exactDuplicate: return glyph::check;
+    case MatchCategory::sourceBIsSuperset: return glyph::arrowUpRight;
+    case MatchCategory::sourceAIsSuperset: return glyph::arrowDownLeft;
+    default: return glyph::chasingArrows;
     }
 }
 
 int nodeStatusSymbol(int status)
 {
     switch (static_cast<HierarchyNodeStatus>(status)) {
-    case HierarchyNodeStatus::identical: return 3;
-    case HierarchyNodeStatus::thisSideNewer: return 4;
-    case HierarchyNodeStatus::otherSideNewer: return 5;
-    case HierarchyNodeStatus::diverged: return 6;
-    case HierarchyNodeStatus::containsMatches: return 1;
-    default: return 0;
+    case HierarchyNodeStatus::identical: return glyph::check;
+    case HierarchyNodeStatus::thisSideNewer: return glyph::arrowUpRight;
+    case HierarchyNodeStatus::otherSideNewer: return glyph::arrowDownLeft;
+    case HierarchyNodeStatus::diverged: return glyph::chasingArrows;
+    case HierarchyNodeStatus::containsMatches: return glyph::folderWithDot;
+    default: return glyph::folder;
     }
 }
 
@@ -520,6 +269,13 @@ QFont smallFont()
 {
     QFont font = baseFont();
     font.setPointSize(std::max(font.pointSize() - 2, 10));
+    return font;
+}
+
+QFont smallDemiBoldFont()
+{
+    QFont font = smallFont();
+    font.setWeight(QFont::DemiBold);
     return font;
 }
 
@@ -639,58 +395,52 @@ QString pillStyleSheet(const QColor &tint, bool solid)
         .arg(rgbaText(fill), tint.name(), rgbaText(border));
 }
 
-namespace {
-
-/// One painted icon per glyph, colour and size. Lists ask for the same few
-/// icons on every row; each would otherwise hold a pixmap of its own.
-struct IconKey {
-    int glyph;
-    QRgba64 color;
-    int size;
-
-    bool operator==(const IconKey &) const = default;
-};
-
-size_t qHash(const IconKey &key, size_t seed = 0)
+QString textColorSheet(const QColor &color, int fontWeight)
 {
-    return qHashMulti(seed, key.glyph, quint64(key.color), key.size);
+    return colorSheet(color.name(QColor::HexRgb), fontWeight);
 }
 
-QIcon paintedIcon(int glyph, const QColor &color, int size)
+QString secondaryColorSheet(int fontWeight)
 {
-    const double s = size;
-    QPixmap pixmap(int(2 * s), int(2 * s));
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QBrush(color), std::max(0.095 * s, 1.4), Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        drawGlyph(painter, glyph, color, s);
-    }
-    return QIcon(pixmap);
+    return colorSheet(secondaryLabelColor().name(QColor::HexArgb), fontWeight);
 }
 
-} // namespace
-
-QIcon symbolIcon(int glyph, const QColor &color, int size)
+QString secondaryTextEditSheet()
 {
-    // A pixmap cannot exist before a GUI application does (Qt aborts).
-    if (!qGuiApp || size <= 0)
-        return QIcon();
-    // The colour is an argument, so an icon never depends on the palette;
-    // a palette change only asks for other colours, which are other keys.
-    // The bound only guards against callers inventing colours.
-    static QHash<IconKey, QIcon> cache;
-    const IconKey key{glyph, color.rgba64(), size};
-    const auto found = cache.constFind(key);
-    if (found != cache.cend())
-        return *found;
-    if (cache.size() >= 1024)
-        cache.clear();
-    return *cache.insert(key, paintedIcon(glyph, color, size));
+    return QStringLiteral("QTextEdit { %1 background: transparent; }").arg(secondaryColorSheet());
+}
+
+QString paneCaptionSheet(const QColor &color)
+{
+    return QStringLiteral("color: %1; padding-left: 8px;").arg(color.name(QColor::HexRgb));
+}
+
+QString cardSheet(const QWidget *card, const QColor &hoverTint)
+{
+    const QString selector = classSelector(card);
+    QString sheet = QStringLiteral("%1 { background-color: %2; border: 1px solid %3; border-radius: 10px; }")
+                        .arg(selector, cardBackground().name(), rgbaText(hairline()));
+    if (hoverTint.isValid())
+        sheet += QStringLiteral(" %1:hover { border: 1px solid %2; }").arg(selector, hoverTint.name());
+    return sheet;
+}
+
+QString outlinedCardSheet(const QWidget *card, const QColor &tint, CardOutline outline)
+{
+    return QStringLiteral("%1 { background-color: %2; border: 2px %3 %4; border-radius: 10px; }")
+        .arg(classSelector(card), cardBackground().name(),
+             outline == CardOutline::dashed ? QStringLiteral("dashed") : QStringLiteral("solid"), tint.name());
+}
+
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+void showInSecondaryColor(QWidget *widget)
+{
+    setStyleSheetIfChanged(widget, secondaryColorSheet());
 }
 
 QHBoxLayout *makeBar(QWidget *parent, const QMargins &margins, int spacing)

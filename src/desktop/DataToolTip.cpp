@@ -1,4 +1,4 @@
-#include "desktop/ui/DataToolTip.h"
+#include "desktop/DataToolTip.h"
 
 #include <QStringList>
 

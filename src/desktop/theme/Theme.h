@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
 #include <QString>
 
 class QApplication;
@@ -13,11 +12,12 @@ class QWidget;
 
 /// The look of every widget: named colours in a dark and a light variant,
 /// semantic colours and glyphs, derived fonts, the one application style
-/// sheet and painted icons. Only the icons are cached (they depend on their
-/// arguments alone); every other call reads the application palette or font
-/// as it is now, so a widget built after a palette change gets the new
-/// colours, while widgets built earlier keep theirs except for what the
-/// application style sheet supplies.
+/// sheet and the style sheets that widgets set on themselves; the glyphs
+/// are painted by symbolIcon (SymbolIcon.h). Only the icons are cached
+/// (they depend on their arguments alone); every other call reads the
+/// application palette or font as it is now, so a widget built after a
+/// palette change gets the new colours, while widgets built earlier keep
+/// theirs except for what the application style sheet supplies.
 ///
 /// Widgets opt into a style-sheet rule with a boolean dynamic property set to
 /// true: higCard, higDivider, higBar (QFrame); higPrimary, higPill,
@@ -26,6 +26,9 @@ class QWidget;
 /// Safe to call before any application exists: fixed fallbacks are used.
 /// GUI thread only.
 namespace qv::ui::hig {
+
+/// `color` with its alpha replaced by `alpha` (0..1), not multiplied.
+QColor withAlphaF(QColor color, double alpha);
 
 /// True when the application palette's Window colour has a lightness below
 /// 0.5; false without an application.
@@ -57,6 +60,8 @@ int categorySymbol(int category);
 int nodeStatusSymbol(int status);
 
 QFont smallFont();
+/// smallFont at weight 600 (QFont::DemiBold).
+QFont smallDemiBoldFont();
 QFont headlineFont();
 QFont mediumFont();
 QFont boldFont(int delta);
@@ -70,22 +75,48 @@ QFont monoFont(int delta);
 void applyAppStyleSheet(QApplication *app);
 
 /// A checkable button with the pill look (higPill) or the segment look
-/// (higSegment). The style sheet sets a checked one's text at weight 600,
-/// while a plain button measures and centres its text in its own font and
-/// would cut the bolder text off. These buttons reserve the width of the
-/// bold text in both states, so they keep their size when toggled, and
-/// centre a checked text by its bold width.
+/// (higSegment) that keeps its size and its text centred when being
+/// checked makes the text bold (see CheckedBoldButton).
 QPushButton *makePillButton(const QString &text, QWidget *parent);
 QPushButton *makeSegmentButton(const QString &text, QWidget *parent);
 
 /// The style sheet of one pill label or pill button in `tint`.
 QString pillStyleSheet(const QColor &tint, bool solid);
 
-/// Glyph 0..26 painted in `color`, `size` logical pixels square at a device
-/// pixel ratio of 2. Other glyph numbers give a transparent icon. Before a
-/// GUI application exists no pixmap can be made, and the icon is null.
-/// Painted once per glyph, colour and size: later calls share that icon.
-QIcon symbolIcon(int glyph, const QColor &color, int size);
+/// Style sheets that widgets set on themselves. Each reads the palette as
+/// it is now: a widget that follows palette changes sets its sheet again
+/// on one (see setStyleSheetIfChanged).
+
+/// Text in `color` (#rrggbb): "color: …;", followed by " font-weight: N;"
+/// when `fontWeight` is not 0.
+QString textColorSheet(const QColor &color, int fontWeight = 0);
+/// The same in the secondary label colour, written with its alpha
+/// (#aarrggbb).
+QString secondaryColorSheet(int fontWeight = 0);
+/// A text edit that shows as secondary text on whatever lies under it: the
+/// secondary label colour and no background of its own.
+QString secondaryTextEditSheet();
+/// The caption over a pane: text in `color`, 8 pixels in from the left.
+QString paneCaptionSheet(const QColor &color);
+
+/// The card look for a widget of its own class, set on that widget: the
+/// card colour and radius 10, selected by class so that it reaches the
+/// card and none of its children. At rest the border is the hairline; with
+/// a valid `hoverTint` it takes that tint under the mouse.
+QString cardSheet(const QWidget *card, const QColor &hoverTint = QColor());
+enum class CardOutline { solid, dashed };
+/// The same card picked out (selected, or under a drag): a 2-pixel border
+/// in `tint`.
+QString outlinedCardSheet(const QWidget *card, const QColor &tint, CardOutline outline);
+
+/// Sets `sheet` on `widget` only when it differs from the one it has:
+/// setting a style sheet re-polishes the widget, which sends a palette
+/// change of its own, so a restyle on palette changes would otherwise
+/// never end.
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet);
+/// Gives `widget` the secondary label colour of the palette as it is now,
+/// the same way.
+void showInSecondaryColor(QWidget *widget);
 
 /// A tool strip (higBar) in `parent` with a horizontal layout of these
 /// margins and spacing. Returns the layout; its parentWidget() is the strip.

@@ -1,4 +1,5 @@
-#include "desktop/Theme.h"
+#include "desktop/theme/SymbolIcon.h"
+#include "desktop/theme/Theme.h"
 
 #include <QTest>
 

@@ -1,35 +1,43 @@
-#include "desktop/ui/SessionFiles.h"
+#include "desktop/SessionFiles.h"
 
-#include <QFile>
+#include "engine/platform/Platform.h"
+
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 namespace {
 
-/// True when the JSON document at `path` is an object that holds at least
-/// one member of a session document. The session reader accepts any object
-/// (missing members take their defaults), so `{}` or a JSON file picked by
-/// mistake would otherwise open as an empty analysis.
-bool holdsSessionMembers(const QString &path)
+/// The root members of a session document: those that a session with
+/// every optional member set writes, so that the writer alone names them.
+const QStringList &sessionMembers()
 {
-    static const char *const members[] = {
-        "version", "createdAt", "mode", "folderAPath", "folderBPath", "includeIntraVolumeDuplicates",
-        "settings", "summary", "matches", "scannedNodesA", "scannedNodesB", "plannedActions",
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    for (const char *member : members) {
-        if (root.contains(QLatin1String(member)))
-            return true;
-    }
-    return false;
+    static const QStringList members = [] {
+        AnalysisSession full;
+        full.folderAPath = QStringLiteral("a");
+        full.folderBPath = QStringLiteral("b");
+        full.summary = ScanSummary();
+        full.plannedActions.insert(QUuid::createUuid(), PlannedAction::keepADeleteB);
+        return full.toJsonObject().keys();
+    }();
+    return members;
+}
+
+/// True when `json` is an object that holds at least one member of a
+/// session document. The session reader accepts any object (missing
+/// members take their defaults), so `{}` or a JSON file picked by mistake
+/// would otherwise open as an empty analysis.
+bool holdsSessionMembers(const QByteArray &json)
+{
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    const QStringList &members = sessionMembers();
+    return std::any_of(members.cbegin(), members.cend(), [&root](const QString &member) { return root.contains(member); });
 }
 
 /// A session read from a document without any session member has nothing
@@ -45,8 +53,13 @@ bool looksEmpty(const AnalysisSession &session)
 SessionFiles::Opened readSession(const QString &path)
 {
     SessionFiles::Opened opened;
-    opened.session = AnalysisSession::loadFromFile(path, &opened.error);
-    if (opened.session && looksEmpty(*opened.session) && !holdsSessionMembers(path)) {
+    // Read once, through the platform, so that a name that is not valid
+    // UTF-8 is found; the bytes are looked at again only for an empty one.
+    QByteArray bytes;
+    if (!platform::readWholeFile(path, &bytes, &opened.error))
+        return opened;
+    opened.session = AnalysisSession::fromJson(bytes, &opened.error);
+    if (opened.session && looksEmpty(*opened.session) && !holdsSessionMembers(bytes)) {
         opened.session.reset();
         opened.error = QStringLiteral("The file holds no Quorvel session.");
     }

@@ -1,4 +1,4 @@
-#include "desktop/ui/OneLineText.h"
+#include "desktop/OneLineText.h"
 
 namespace qv::ui {
 

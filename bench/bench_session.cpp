@@ -15,6 +15,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -80,6 +81,13 @@ public:
         m_base = statusMb("VmRSS:");
     }
 
+    /// What the process holds now, its freed heap given back first.
+    static double heldMb()
+    {
+        malloc_trim(0);
+        return statusMb("VmRSS:");
+    }
+
     /// The resident memory now, counted as "after RSS MB": what the
     /// measured step leaves in memory.
     void noteAfter() { m_after = statusMb("VmRSS:"); }
@@ -131,6 +139,7 @@ void openInto(benchmark::State &state, ControllerOf controllerOf, const QString 
 {
     const QString &path = given.isEmpty() ? sessionFile() : given;
     ResidentMemory memory;
+    double held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<Target>();
@@ -145,10 +154,13 @@ void openInto(benchmark::State &state, ControllerOf controllerOf, const QString 
         state.PauseTiming();
         memory.noteAfter();
         loaded.reset();
+        // What the opened session costs while it is shown.
+        held = std::max(held, ResidentMemory::heldMb());
         target.reset();
         state.ResumeTiming();
     }
     memory.report(state, given);
+    state.counters["after Open RSS MB"] = held;
 }
 
 void BM_Open(benchmark::State &state)

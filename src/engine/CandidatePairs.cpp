@@ -82,10 +82,12 @@ struct AcrossTwoLists {
         }
     }
 
+    FileKeyIndex fileKeyIndex() const { return FileKeyIndex(firstList, &secondList); }
+
     template<typename Visit>
     void forEachFirstSharingFileKeys(const FileKeyIndex &ofFirsts, int second, Visit &&visit) const
     {
-        ofFirsts.forEachSharingKeysWith(*secondList.at(second), kMaxFoldersPerKey, [&](int position) {
+        ofFirsts.forEachSharingKeysWith(second, kMaxFoldersPerKey, [&](int position) {
             visit(position);
             return true;
         });
@@ -120,6 +122,8 @@ struct WithinOneList {
             return true;
         });
     }
+
+    FileKeyIndex fileKeyIndex() const { return FileKeyIndex(list, nullptr); }
 
     template<typename Visit>
     void forEachFirstSharingFileKeys(const FileKeyIndex &ofList, int second, Visit &&visit) const
@@ -226,7 +230,7 @@ QList<CandidatePair> similarPairsOf(const Form &form, const OverlapGuard &guard,
         });
     }
     {
-        const FileKeyIndex byFileKeys(firsts);
+        const FileKeyIndex byFileKeys = form.fileKeyIndex();
         QHash<VotedPair, int> votes;
         for (int k = 0; k < seconds.size(); ++k) {
             if (isCancelled(form.cancel) || votes.size() >= kMaxVotePairs)

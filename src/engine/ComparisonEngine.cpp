@@ -2,6 +2,7 @@
 
 #include "engine/CancelFlag.h"
 #include "engine/FolderIdentities.h"
+#include "engine/FolderSubtrees.h"
 #include "engine/OverlapGuard.h"
 #include "engine/StageRun.h"
 
@@ -15,27 +16,31 @@ ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
                                            double durationSeconds, const StatusCallback &status,
                                            const std::atomic<bool> *cancel) const
 {
-    // What each folder is on disk is read once, for all three stages.
+    // What each folder is on disk, and where the records below it are, is
+    // read once for all three stages.
     const FolderIdentities identitiesA(foldersA);
     const FolderIdentities identitiesB(foldersB);
+    const FolderSubtrees subtreesA(foldersA);
+    const FolderSubtrees subtreesB(foldersB);
+    const FolderFiles files(settings, {&subtreesA, &subtreesB});
     if (status)
         status(QStringLiteral("Comparing Source A and Source B..."));
     ComparisonResult cross =
-        crossVolumeStage(settings, foldersA, identitiesA, foldersB, identitiesB, durationSeconds, cancel);
+        crossVolumeStage(files, foldersA, identitiesA, foldersB, identitiesB, durationSeconds, cancel);
     if (!includeIntraVolumeDuplicates || isCancelled(cancel))
         return cross;
 
     if (status)
         status(QStringLiteral("Finding internal duplicates in Source A..."));
     ComparisonResult internalA =
-        internalStage(settings, foldersA, identitiesA, durationSeconds, MatchScope::internalA, cancel);
+        internalStage(files, foldersA, identitiesA, durationSeconds, MatchScope::internalA, cancel);
     if (isCancelled(cancel))
         return cross;
 
     if (status)
         status(QStringLiteral("Finding internal duplicates in Source B..."));
     ComparisonResult internalB =
-        internalStage(settings, foldersB, identitiesB, durationSeconds, MatchScope::internalB, cancel);
+        internalStage(files, foldersB, identitiesB, durationSeconds, MatchScope::internalB, cancel);
 
     // Overlapping sources meet one pair of directories in more than one
     // stage; it is reported (and counted) once: across the volumes if
@@ -70,7 +75,10 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
 {
     const FolderIdentities identitiesA(foldersA);
     const FolderIdentities identitiesB(foldersB);
-    return crossVolumeStage(settings, foldersA, identitiesA, foldersB, identitiesB, durationSeconds, cancel);
+    const FolderSubtrees subtreesA(foldersA);
+    const FolderSubtrees subtreesB(foldersB);
+    const FolderFiles files(settings, {&subtreesA, &subtreesB});
+    return crossVolumeStage(files, foldersA, identitiesA, foldersB, identitiesB, durationSeconds, cancel);
 }
 
 ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode> &folders,
@@ -78,7 +86,9 @@ ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode
                                                           const std::atomic<bool> *cancel) const
 {
     const FolderIdentities identities(folders);
-    return internalStage(settings, folders, identities, durationSeconds, scope, cancel);
+    const FolderSubtrees subtrees(folders);
+    const FolderFiles files(settings, {&subtrees});
+    return internalStage(files, folders, identities, durationSeconds, scope, cancel);
 }
 
 } // namespace qv

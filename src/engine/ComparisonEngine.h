@@ -17,10 +17,12 @@ namespace qv {
 using MatchedPartners = QHash<QString, QSet<QString>>;
 
 /// Turns the folder records of one or two scans into ordered folder matches.
-/// Decides on the caller's thread and reads folders from disk on a few
-/// threads of its own; the folder lists passed in must stay alive and
-/// unchanged during a call. A raised cancel flag ends the
-/// running loops early, and the call still returns the matches made so far.
+/// Decides on the caller's thread and gathers folders' files on a few
+/// threads of its own: from the records the lists hold below each folder,
+/// and from the disk only where a list lacks some of them. The folder lists
+/// passed in must stay alive and unchanged during a call. A raised cancel
+/// flag ends the running loops early, and the call still returns the
+/// matches made so far.
 class ComparisonEngine {
 public:
     using StatusCallback = std::function<void(const QString &)>;
@@ -60,7 +62,9 @@ public:
                                            const MatchedPartners &matchedPartners);
 
     /// The match of a pair already known identical by fingerprint; lists at
-    /// most 30 files, counts the whole subtree.
+    /// most 30 files, counts the whole subtree. A folder alone carries only
+    /// its direct files, so this and evaluatePair read deeper files from
+    /// the disk; the stages above read them from their lists.
     FolderMatch makeExactMatch(const FolderNode &a, const FolderNode &b, MatchScope scope) const;
 
     /// Compares up to 500 files of each folder; nothing when the score is

@@ -82,4 +82,14 @@ FileItem fileItemFromEntry(platform::RawDirEntry &&entry, QString relativePath)
     return item;
 }
 
+FileTable::Row fileRowFromEntry(platform::RawDirEntry &&entry)
+{
+    FileTable::Row row;
+    row.name = std::move(entry.name);
+    row.size = entry.size;
+    if (entry.modifiedMsecs)
+        row.modified = QDateTime::fromMSecsSinceEpoch(*entry.modifiedMsecs, Qt::UTC);
+    return row;
+}
+
 } // namespace qv

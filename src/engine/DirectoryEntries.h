@@ -47,5 +47,7 @@ inline bool isFileEntry(const platform::RawDirEntry &entry)
 
 /// The record of a listed entry that is not walked into as a folder.
 FileItem fileItemFromEntry(platform::RawDirEntry &&entry, QString relativePath);
+/// The same as a scan keeps it in its folder's table.
+FileTable::Row fileRowFromEntry(platform::RawDirEntry &&entry);
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -17,8 +18,21 @@ namespace qv {
 /// wherever the names fall in name order.
 quint64 fileKeyRank(QStringView key);
 
-/// The `count` keys of `files` with the lowest ranks (ties by the key
-/// itself), in no particular order; every key when there are no more.
-std::vector<const QString *> lowestRankedKeys(const FileTable &files, qsizetype count);
+/// fileKeyRank of the paths below one folder ("directory/name"), without
+/// joining them and hashing the folder's part again for every file.
+class FileKeyRanker {
+public:
+    /// For the names in `directory`; an empty one ranks names alone.
+    explicit FileKeyRanker(QStringView directory);
+    quint64 rankOf(QStringView name) const;
+
+private:
+    quint64 m_state;
+};
+
+/// The ranks of the `count` keys of `files` with the lowest ranks (ties by
+/// the key itself), in no particular order; of every key when there are no
+/// more.
+QVarLengthArray<quint64, 40> lowestKeyRanks(const FileTable &files, qsizetype count);
 
 } // namespace qv

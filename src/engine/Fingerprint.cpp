@@ -5,6 +5,7 @@
 #include "engine/platform/Sha256Hasher.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace qv {
@@ -18,6 +19,21 @@ constexpr qint64 kSampleBytes = 8192;
 // hash unchanged.
 void appendNameBytes(QByteArray &line, const QString &name)
 {
+    // Most names are plain ASCII without those two: their bytes are their
+    // units, copied without encoding them apart first.
+    const char16_t *units = reinterpret_cast<const char16_t *>(name.utf16());
+    const qsizetype length = name.size();
+    qsizetype plain = 0;
+    while (plain < length && units[plain] < 0x80 && units[plain] != u'\\' && units[plain] != u'\n')
+        ++plain;
+    if (plain == length) {
+        const qsizetype at = line.size();
+        line.resize(at + length);
+        char *out = line.data() + at;
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = char(units[i]);
+        return;
+    }
     const QByteArray bytes = platform::encodeFileName(name);
     if (!bytes.contains('\\') && !bytes.contains('\n')) {
         line += bytes;
@@ -33,21 +49,10 @@ void appendNameBytes(QByteArray &line, const QString &name)
     }
 }
 
-} // namespace
-
-QString computeStructuralFingerprint(const QList<FileItem> &files,
-                                     const QList<QPair<QString, QString>> &subfolders)
+// Files as (name, size) in ascending name order.
+template<typename Files>
+QString fingerprintOf(const Files &sortedFiles, const QList<QPair<QString, QString>> &subfolders)
 {
-    if (files.isEmpty() && subfolders.isEmpty())
-        return QStringLiteral("empty-folder");
-
-    std::vector<const FileItem *> sortedFiles;
-    sortedFiles.reserve(size_t(files.size()));
-    for (const FileItem &file : files)
-        sortedFiles.push_back(&file);
-    std::sort(sortedFiles.begin(), sortedFiles.end(),
-              [](const FileItem *a, const FileItem *b) { return a->relativePath < b->relativePath; });
-
     std::vector<const QPair<QString, QString> *> sortedFolders;
     sortedFolders.reserve(size_t(subfolders.size()));
     for (const auto &folder : subfolders)
@@ -58,12 +63,14 @@ QString computeStructuralFingerprint(const QList<FileItem> &files,
     platform::Sha256Hasher hasher;
     QByteArray line;
     line.reserve(256);
-    for (const FileItem *file : sortedFiles) {
+    for (const auto &[name, size] : sortedFiles) {
         line.truncate(0);
         line += "F:";
-        appendNameBytes(line, file->relativePath);
+        appendNameBytes(line, *name);
         line += ':';
-        line += QByteArray::number(file->size);
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, size);
+        line.append(digits, written.ptr - digits);
         line += '\n';
         hasher.addData(line.constData(), line.size());
     }
@@ -77,6 +84,35 @@ QString computeStructuralFingerprint(const QList<FileItem> &files,
         hasher.addData(line.constData(), line.size());
     }
     return hasher.resultHex();
+}
+
+} // namespace
+
+QString computeStructuralFingerprint(const QList<FileItem> &files,
+                                     const QList<QPair<QString, QString>> &subfolders)
+{
+    if (files.isEmpty() && subfolders.isEmpty())
+        return QStringLiteral("empty-folder");
+
+    std::vector<std::pair<const QString *, qint64>> sortedFiles;
+    sortedFiles.reserve(size_t(files.size()));
+    for (const FileItem &file : files)
+        sortedFiles.emplace_back(&file.relativePath, file.size);
+    std::sort(sortedFiles.begin(), sortedFiles.end(),
+              [](const auto &a, const auto &b) { return *a.first < *b.first; });
+    return fingerprintOf(sortedFiles, subfolders);
+}
+
+QString structuralFingerprintOfTable(const FileTable &files, const QList<QPair<QString, QString>> &subfolders)
+{
+    if (files.isEmpty() && subfolders.isEmpty())
+        return QStringLiteral("empty-folder");
+
+    std::vector<std::pair<const QString *, qint64>> sortedFiles;
+    sortedFiles.reserve(size_t(files.size()));
+    for (const FileTable::Row &row : files.rows())
+        sortedFiles.emplace_back(&row.name, row.size);
+    return fingerprintOf(sortedFiles, subfolders);
 }
 
 std::optional<QString> computeSampleHash(const QString &path, qint64 size)

@@ -15,6 +15,8 @@ namespace qv {
 /// lists are empty.
 QString computeStructuralFingerprint(const QList<FileItem> &files,
                                      const QList<QPair<QString, QString>> &subfolders);
+/// The same for a table's files, named by their keys.
+QString structuralFingerprintOfTable(const FileTable &files, const QList<QPair<QString, QString>> &subfolders);
 
 /// SHA-256 over the size, the first 8 KiB and (above 16 KiB) the last 8 KiB.
 /// "empty-file" for a size of 0 or less without reading; nothing when the

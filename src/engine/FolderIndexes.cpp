@@ -1,5 +1,9 @@
 #include "engine/FolderIndexes.h"
 
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 
 namespace qv {
@@ -22,25 +26,62 @@ PositionIndex indexFolders(const Folders &folders, FolderKey keyOf)
     return index;
 }
 
-FileKeyIndex::FileKeyIndex(const Folders &folders)
-    : m_index(sampledKeyCount(folders))
+SampledKeys::SampledKeys(const Folders &folders)
 {
-    m_keysOf.reserve(size_t(sampledKeyCount(folders)));
-    m_firstKeyOf.reserve(size_t(folders.size()) + 1);
-    for (int position = 0; position < folders.size(); ++position) {
-        m_firstKeyOf.push_back(int(m_keysOf.size()));
-        forEachSampledKey(*folders.at(position),
-                          [&](const QString &key) { m_keysOf.push_back(m_index.add(key, position)); });
+    m_first.reserve(size_t(folders.size()) + 1);
+    qsizetype total = 0;
+    for (const FolderNode *folder : folders) {
+        m_first.push_back(total);
+        total += std::min<qsizetype>(folder->descendantFiles.size(), kPerFolder);
     }
-    m_firstKeyOf.push_back(int(m_keysOf.size()));
+    m_first.push_back(total);
+    m_ranks.resize(size_t(total));
+
+    // Blocks of folders, so that a task is worth handing over.
+    constexpr qsizetype kBlock = 256;
+    QList<qsizetype> blocks;
+    for (qsizetype first = 0; first < folders.size(); first += kBlock)
+        blocks.append(first);
+    const auto work = [&](qsizetype first) {
+        for (qsizetype i = first; i < std::min(first + kBlock, folders.size()); ++i) {
+            const QVarLengthArray<quint64, 40> ranks = lowestKeyRanks(folders.at(i)->descendantFiles, kPerFolder);
+            std::copy(ranks.cbegin(), ranks.cend(), m_ranks.begin() + m_first[size_t(i)]);
+        }
+    };
+    if (blocks.size() < 2) {
+        for (const qsizetype first : blocks)
+            work(first);
+        return;
+    }
+    // The comparison may itself run as a pool task; while it waits, its
+    // thread is handed back to the pool so the work can never starve.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const bool onPoolThread = pool->contains(QThread::currentThread());
+    QFuture<void> done = QtConcurrent::map(pool, blocks, work);
+    if (onPoolThread)
+        pool->releaseThread();
+    done.waitForFinished();
+    if (onPoolThread)
+        pool->reserveThread();
 }
 
-qsizetype FileKeyIndex::sampledKeyCount(const Folders &folders)
+FileKeyIndex::FileKeyIndex(const Folders &folders, const Folders *voters)
+    : FileKeyIndex(SampledKeys(folders), voters ? std::optional<SampledKeys>(SampledKeys(*voters)) : std::nullopt)
 {
-    qsizetype sampled = 0;
-    for (const FolderNode *folder : folders)
-        sampled += std::min<qsizetype>(folder->descendantFiles.size(), kSampledKeysPerFolder);
-    return sampled;
+}
+
+FileKeyIndex::FileKeyIndex(const SampledKeys &keys, std::optional<SampledKeys> voterKeys)
+    : m_index(keys.totalCount())
+    , m_voterKeys(std::move(voterKeys))
+{
+    m_keysOf.reserve(size_t(keys.totalCount()));
+    m_firstKeyOf.reserve(size_t(keys.folderCount()) + 1);
+    for (int position = 0; position < keys.folderCount(); ++position) {
+        m_firstKeyOf.push_back(int(m_keysOf.size()));
+        for (const quint64 *key = keys.begin(position); key != keys.end(position); ++key)
+            m_keysOf.push_back(m_index.add(*key, position));
+    }
+    m_firstKeyOf.push_back(int(m_keysOf.size()));
 }
 
 } // namespace qv

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <climits>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace qv {
@@ -20,23 +23,85 @@ namespace qv {
 /// list is its position in the indexes.
 using Folders = QList<const FolderNode *>;
 
+/// Ranks of file keys to numbers, in one open table: a rank is already a
+/// well-spread hash, so it needs no hashing of its own.
+class RankIds {
+public:
+    explicit RankIds(qsizetype expected) { rehash(capacityFor(expected)); }
+
+    /// The number of `rank`, or -1.
+    int find(quint64 rank) const
+    {
+        for (size_t at = size_t(rank) & m_mask;; at = (at + 1) & m_mask) {
+            if (m_ids[at] < 0 || m_ranks[at] == rank)
+                return m_ids[at];
+        }
+    }
+
+    /// Enters a rank that `find` does not know.
+    void insert(quint64 rank, int id)
+    {
+        if (2 * (m_count + 1) > m_ids.size())
+            rehash(2 * m_ids.size());
+        place(rank, id);
+        ++m_count;
+    }
+
+private:
+    static size_t capacityFor(qsizetype expected)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(std::max<qsizetype>(expected, 0)))
+            capacity *= 2;
+        return capacity;
+    }
+
+    void place(quint64 rank, int id)
+    {
+        size_t at = size_t(rank) & m_mask;
+        while (m_ids[at] >= 0)
+            at = (at + 1) & m_mask;
+        m_ranks[at] = rank;
+        m_ids[at] = id;
+    }
+
+    void rehash(size_t capacity)
+    {
+        std::vector<quint64> ranks(capacity);
+        std::vector<int> ids(capacity, -1);
+        ranks.swap(m_ranks);
+        ids.swap(m_ids);
+        m_mask = capacity - 1;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (ids[i] >= 0)
+                place(ranks[i], ids[i]);
+        }
+    }
+
+    std::vector<quint64> m_ranks;
+    std::vector<int> m_ids; // -1 for a free slot
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
 /// Keys to the positions (in one folder list) that hold them, in the order
 /// they were added. The positions live in one flat array, chained per key,
 /// so an index of hundreds of thousands of keys needs no list per key.
-class PositionIndex {
+template<typename Key>
+class KeyPositions {
 public:
-    explicit PositionIndex(qsizetype expected)
+    explicit KeyPositions(qsizetype expected)
+        : m_ids(makeIds(expected))
     {
-        m_ids.reserve(expected);
         m_links.reserve(size_t(expected));
     }
 
     /// Returns the id of the key's chain.
-    int add(const QString &key, int position)
+    int add(const Key &key, int position)
     {
-        const auto found = m_ids.constFind(key);
-        const int id = found != m_ids.cend() ? *found : int(m_chains.size());
-        if (found == m_ids.cend()) {
+        int id = idOf(key);
+        if (id < 0) {
+            id = int(m_chains.size());
             m_ids.insert(key, id);
             m_chains.push_back({});
         }
@@ -55,11 +120,10 @@ public:
     /// Calls `visit(position)` for the positions of `key` until it returns
     /// false; nothing when more than `maxCount` positions hold the key.
     template<typename Visit>
-    void forEachPosition(const QString &key, int maxCount, Visit &&visit) const
+    void forEachPosition(const Key &key, int maxCount, Visit &&visit) const
     {
-        const auto found = m_ids.constFind(key);
-        if (found != m_ids.cend())
-            forEachPositionOf(*found, maxCount, visit);
+        if (const int id = idOf(key); id >= 0)
+            forEachPositionOf(id, maxCount, visit);
     }
 
     /// The same for the chain that `add` returned.
@@ -103,10 +167,33 @@ private:
         int next;
     };
 
-    QHash<QString, int> m_ids;
+    using Ids = std::conditional_t<std::is_same_v<Key, quint64>, RankIds, QHash<Key, int>>;
+
+    static Ids makeIds(qsizetype expected)
+    {
+        if constexpr (std::is_same_v<Ids, RankIds>) {
+            return RankIds(expected);
+        } else {
+            Ids ids;
+            ids.reserve(expected);
+            return ids;
+        }
+    }
+
+    int idOf(const Key &key) const
+    {
+        if constexpr (std::is_same_v<Ids, RankIds>)
+            return m_ids.find(key);
+        else
+            return m_ids.value(key, -1);
+    }
+
+    Ids m_ids;
     std::vector<Chain> m_chains;
     std::vector<Link> m_links;
 };
+
+using PositionIndex = KeyPositions<QString>;
 
 /// What two folders must share to be offered as a pair.
 using FolderKey = QString (*)(const FolderNode &folder);
@@ -117,52 +204,59 @@ QString nameKey(const FolderNode &folder);
 /// Each folder of `folders` at its position, under the key `keyOf` gives it.
 PositionIndex indexFolders(const Folders &folders, FolderKey keyOf);
 
-/// The first sampled file keys of each folder to the folders' positions,
+/// The sampled file keys of each folder of a list: the ranks of the keys of
+/// lowest rank, so that folders sharing most names share most sampled keys,
+/// the same ones in every run. Worked out on the thread pool, a folder's
+/// keys being its own business.
+class SampledKeys {
+public:
+    explicit SampledKeys(const Folders &folders);
+
+    int folderCount() const { return int(m_first.size()) - 1; }
+    qsizetype totalCount() const { return qsizetype(m_ranks.size()); }
+    const quint64 *begin(int position) const { return m_ranks.data() + m_first[size_t(position)]; }
+    const quint64 *end(int position) const { return m_ranks.data() + m_first[size_t(position) + 1]; }
+
+private:
+    static constexpr int kPerFolder = 40;
+
+    std::vector<quint64> m_ranks;  // folder after folder, in no order within one
+    std::vector<qsizetype> m_first; // where each folder's ranks start
+};
+
+/// The sampled file keys of each folder to the folders' positions,
 /// ascending. Folders that share most file names share most sampled keys.
+/// Keys are held by their fixed-hash rank, which tells names apart as surely
+/// as candidates need and costs no text in the index.
 class FileKeyIndex {
 public:
-    explicit FileKeyIndex(const Folders &folders);
+    /// Indexes `folders` for the folders of `voters`, another list, or for
+    /// its own folders when `voters` is null.
+    FileKeyIndex(const Folders &folders, const Folders *voters);
 
     /// Calls `visit(position)` for the indexed folders that hold a sampled
-    /// key of `folder` (one of another list), key after key, skipping keys
-    /// that more than `maxCount` folders hold; `false` ends that key's folders.
+    /// key of the voter at `voter`, key after key, skipping keys that more
+    /// than `maxCount` folders hold; `false` ends that key's folders.
     template<typename Visit>
-    void forEachSharingKeysWith(const FolderNode &folder, int maxCount, Visit &&visit) const
+    void forEachSharingKeysWith(int voter, int maxCount, Visit &&visit) const
     {
-        forEachSampledKey(folder, [&](const QString &key) { m_index.forEachPosition(key, maxCount, visit); });
-    }
-
-    /// The same for the indexed folder at `position`, whose keys are not
-    /// hashed again.
-    template<typename Visit>
-    void forEachSharingKeysWith(int position, int maxCount, Visit &&visit) const
-    {
-        for (int key = m_firstKeyOf[size_t(position)]; key < m_firstKeyOf[size_t(position) + 1]; ++key)
+        if (m_voterKeys) {
+            for (const quint64 *key = m_voterKeys->begin(voter); key != m_voterKeys->end(voter); ++key)
+                m_index.forEachPosition(*key, maxCount, visit);
+            return;
+        }
+        // A folder of the indexed list itself: its keys' chains are known.
+        for (int key = m_firstKeyOf[size_t(voter)]; key < m_firstKeyOf[size_t(voter) + 1]; ++key)
             m_index.forEachPositionOf(m_keysOf[size_t(key)], maxCount, visit);
     }
 
 private:
-    static constexpr int kSampledKeysPerFolder = 40;
+    FileKeyIndex(const SampledKeys &keys, std::optional<SampledKeys> voterKeys);
 
-    // The keys of lowest rank, so that folders sharing most names share most
-    // sampled keys, the same ones in every run.
-    template<typename Visit>
-    static void forEachSampledKey(const FolderNode &folder, Visit &&visit)
-    {
-        if (folder.descendantFiles.size() <= kSampledKeysPerFolder) {
-            for (const FileTable::Entry &entry : folder.descendantFiles.entries())
-                visit(entry.key);
-            return;
-        }
-        for (const QString *key : lowestRankedKeys(folder.descendantFiles, kSampledKeysPerFolder))
-            visit(*key);
-    }
-
-    static qsizetype sampledKeyCount(const Folders &folders);
-
-    PositionIndex m_index;
+    KeyPositions<quint64> m_index;
     std::vector<int> m_keysOf;     // chain ids, folder after folder
     std::vector<int> m_firstKeyOf; // where each folder's ids start in m_keysOf
+    std::optional<SampledKeys> m_voterKeys;
 };
 
 } // namespace qv

@@ -7,8 +7,8 @@
 
 namespace qv {
 
-LoadedFilesMemo::LoadedFilesMemo(const AnalyzerSettings &settings, int limit)
-    : m_settings(settings)
+LoadedFilesMemo::LoadedFilesMemo(const FolderFiles &files, int limit)
+    : m_files(files)
     , m_limit(limit)
 {
     // Not the global pool: the engine may itself run in one of its tasks.
@@ -22,8 +22,8 @@ LoadedFilesMemo::~LoadedFilesMemo()
 }
 
 // The sets started by the previous call, once all are loaded, become the
-// ones `load` takes; then the disk walks start in the background for those
-// of `upcoming` that need one and are not cached.
+// ones `load` takes; then the loads of `upcoming` that cost more than handing
+// them over start in the background, unless cached.
 void LoadedFilesMemo::advance(const Folders &upcoming)
 {
     m_ahead.clear();
@@ -32,15 +32,15 @@ void LoadedFilesMemo::advance(const Folders &upcoming)
     Folders wanted;
     QSet<const FolderNode *> seen;
     for (const FolderNode *folder : upcoming) {
-        if (folder->subfolderCount != 0 && !m_cache.contains(folder) && !seen.contains(folder)) {
+        if (!m_cache.contains(folder) && !seen.contains(folder) && m_files.isCostly(*folder)) {
             seen.insert(folder);
             wanted.append(folder);
         }
     }
-    const AnalyzerSettings *settings = &m_settings;
+    const FolderFiles *files = &m_files;
     const int limit = m_limit;
-    m_pending = QtConcurrent::mapped(&m_pool, std::move(wanted), [settings, limit](const FolderNode *folder) {
-        return AheadResult(folder, loadFilesIfNeeded(*settings, *folder, limit));
+    m_pending = QtConcurrent::mapped(&m_pool, std::move(wanted), [files, limit](const FolderNode *folder) {
+        return AheadResult(folder, files->load(*folder, limit));
     });
 }
 
@@ -50,7 +50,7 @@ LoadedFiles LoadedFilesMemo::load(const FolderNode *folder)
     if (cached != m_cache.cend())
         return *cached;
     const auto ahead = m_ahead.constFind(folder);
-    LoadedFiles loaded = ahead != m_ahead.cend() ? *ahead : loadFilesIfNeeded(m_settings, *folder, m_limit);
+    LoadedFiles loaded = ahead != m_ahead.cend() ? *ahead : m_files.load(*folder, m_limit);
     keepIfUsedAgain(m_cache, folder, loaded);
     return loaded;
 }
@@ -60,7 +60,7 @@ LoadedFiles LoadedFilesMemo::loadComplete(const FolderNode *folder, const std::a
     const auto cached = m_completeCache.constFind(folder);
     if (cached != m_completeCache.cend())
         return *cached;
-    LoadedFiles loaded = loadFilesIfNeeded(m_settings, *folder, 0, cancel);
+    LoadedFiles loaded = m_files.load(*folder, 0, cancel);
     if (!loaded.cancelled)
         keepIfUsedAgain(m_completeCache, folder, loaded);
     return loaded;
@@ -83,12 +83,10 @@ void LoadedFilesMemo::forget(const FolderNode *folder)
     drop(folder);
 }
 
-// Recorded direct files taken whole come as a shared copy anyway; disk walks
-// and samples drawn from recorded files (every key ranked again) are worth
-// keeping.
+// Every load ranks each of its files, so any set used again is kept.
 void LoadedFilesMemo::keepIfUsedAgain(Cache &cache, const FolderNode *folder, const LoadedFiles &loaded)
 {
-    if ((folder->subfolderCount != 0 || loaded.cutShort) && m_remainingUses.value(folder) > 1
+    if (m_remainingUses.value(folder) > 1
         && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
         m_cachedFiles += loaded.files.size();
         cache.insert(folder, loaded);

@@ -17,12 +17,12 @@ namespace qv {
 
 /// Loaded file sets of one walk over candidate pairs, kept only for folders
 /// that the walk will load again, within a bound on the number of cached
-/// file records. Disk loads of the coming pairs run ahead on the memo's own
-/// threads while the walk goes on, in order, on the caller's thread.
+/// file records. Costly loads of the coming pairs run ahead on the memo's
+/// own threads while the walk goes on, in order, on the caller's thread.
 class LoadedFilesMemo {
 public:
-    /// Loads stop at `limit` files of a folder.
-    LoadedFilesMemo(const AnalyzerSettings &settings, int limit);
+    /// Loads from `files` stop at `limit` files of a folder.
+    LoadedFilesMemo(const FolderFiles &files, int limit);
     ~LoadedFilesMemo();
 
     void expectUse(const FolderNode *folder) { ++m_remainingUses[folder]; }
@@ -60,7 +60,7 @@ public:
     void forget(const FolderNode *folder);
 
 private:
-    // Pairs whose disk loads run together, one window ahead of the walk;
+    // Pairs whose loads run together, one window ahead of the walk;
     // bounds the file sets held at once to four per pair.
     static constexpr qsizetype kLoadAheadPairs = 64;
     static constexpr qsizetype kMaxCachedFiles = 200000;
@@ -71,7 +71,7 @@ private:
     void keepIfUsedAgain(Cache &cache, const FolderNode *folder, const LoadedFiles &loaded);
     void drop(const FolderNode *folder);
 
-    const AnalyzerSettings &m_settings;
+    const FolderFiles &m_files;
     const int m_limit;
     QHash<const FolderNode *, int> m_remainingUses;
     Cache m_cache;

@@ -23,6 +23,9 @@ namespace qv {
 namespace {
 
 constexpr int kParallelLevelSize = 64;
+// A level of a few large folders is hashed on the pool too: the files are
+// the work, not the folders.
+constexpr qsizetype kParallelLevelFiles = 4096;
 constexpr qint64 kProgressIntervalMs = 100;
 
 // One folder of the walk. Children are kept as indices into the walk's
@@ -31,7 +34,8 @@ struct FolderRecord {
     QString name;
     QString relativePath;
     QString absolutePath;
-    QList<FileItem> files;
+    // Sorted by name as soon as the folder is listed, on the thread that listed it.
+    FileTable files;
     QList<int> subfolders;
     int depth = 0;
     // Set when the folder could not be listed (or not completely): its
@@ -60,7 +64,7 @@ LevelOut computeLevelOut(const std::vector<FolderRecord> &records, int index)
     out.record = index;
     out.relativePath = folder.relativePath;
     out.fileCount = int(folder.files.size());
-    for (const FileItem &file : folder.files)
+    for (const FileTable::Row &file : folder.files.rows())
         out.byteSize += file.size;
 
     QList<QPair<QString, QString>> subfolders;
@@ -72,7 +76,7 @@ LevelOut computeLevelOut(const std::vector<FolderRecord> &records, int index)
         subfolders.append({sub.name, sub.fingerprint});
     }
     out.fingerprint = folder.unlistedId.isNull()
-                          ? computeStructuralFingerprint(folder.files, subfolders)
+                          ? structuralFingerprintOfTable(folder.files, subfolders)
                           : unlistedFingerprintPrefix + folder.unlistedId.toString(QUuid::WithoutBraces);
     return out;
 }
@@ -137,7 +141,9 @@ public:
 
     /// The records depth first, each folder's subfolders in name order, so
     /// that the order depends neither on thread timing nor on the order
-    /// the file system lists entries in.
+    /// the file system lists entries in. A folder's subfolders are one run
+    /// of the list, placed when the folder is taken off a stack that the
+    /// run is then pushed on (FolderSubtrees reads the tree back from it).
     std::vector<FolderRecord> takeRecords(int &maxDepth)
     {
         std::vector<FolderRecord *> order;
@@ -224,6 +230,7 @@ private:
     std::vector<FolderRecord> list(FolderRecord &folder, bool caller)
     {
         std::vector<FolderRecord> children;
+        QList<FileTable::Row> rows;
         int files = 0;
         qint64 bytes = 0;
         const platform::DirEntryVisitor visitor = [&](platform::RawDirEntry &&entry) {
@@ -231,10 +238,9 @@ private:
                 return;
 
             if (isFileEntry(entry)) {
-                QString relativePath = entry.name;
                 ++files;
                 bytes += entry.size;
-                folder.files.append(fileItemFromEntry(std::move(entry), std::move(relativePath)));
+                rows.append(fileRowFromEntry(std::move(entry)));
                 if (caller && m_progress && reportDue())
                     report(folderMessage(&folder), files, bytes, int(children.size()));
                 return;
@@ -252,6 +258,7 @@ private:
         const bool listed = platform::enumerateDirectory(folder.absolutePath, m_skipHidden, m_cancel, visitor);
         if (!listed && !m_cancel.load())
             folder.unlistedId = QUuid::createUuid();
+        folder.files = FileTable::fromRows(std::move(rows));
         m_files += files;
         m_bytes += bytes;
         return children;
@@ -354,7 +361,10 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
         const QList<int> &level = levels[size_t(depth)];
         if (level.isEmpty())
             continue;
-        if (level.size() < kParallelLevelSize) {
+        qsizetype levelFiles = 0;
+        for (const int index : level)
+            levelFiles += records[size_t(index)].files.size();
+        if (level.size() < 2 || (level.size() < kParallelLevelSize && levelFiles < kParallelLevelFiles)) {
             for (const int index : level)
                 enterLevelOut(records, computeLevelOut(records, index));
             continue;
@@ -395,8 +405,7 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
         node.totalByteSize = record.totalBytes;
         node.subfolderCount = int(record.subfolders.size());
         node.structuralFingerprint = std::move(record.fingerprint);
-        node.descendantFiles = FileTable::fromFiles(std::move(record.files));
-        record.files = {};
+        node.descendantFiles = std::move(record.files);
         result.nodes.append(std::move(node));
     }
 

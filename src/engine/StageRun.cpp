@@ -109,9 +109,9 @@ void describeSide(const QList<FolderNode> &folders, int &foldersScanned, int &fi
 
 } // namespace
 
-StageRun::StageRun(const AnalyzerSettings &settings, MatchScope scope, OverlapGuard &guard,
-                   const std::atomic<bool> *cancel)
-    : m_settings(settings)
+StageRun::StageRun(const FolderFiles &files, MatchScope scope, OverlapGuard &guard, const std::atomic<bool> *cancel)
+    : m_files(files)
+    , m_settings(files.settings())
     , m_scope(scope)
     , m_oneList(scope != MatchScope::crossVolume)
     , m_guard(guard)
@@ -141,7 +141,7 @@ ComparisonResult StageRun::run(const CandidateSource &candidates, double duratio
 void StageRun::walkExact(QList<CandidatePair> &pairs, MatchedFolders &matched)
 {
     sortExactPairs(pairs);
-    LoadedFilesMemo memo(m_settings, kExactListedFiles);
+    LoadedFilesMemo memo(m_files, kExactListedFiles);
     for (const CandidatePair &pair : pairs)
         memo.expectUse(pair.first);
     const auto isWanted = [&](const CandidatePair &pair) {
@@ -157,7 +157,7 @@ void StageRun::walkExact(QList<CandidatePair> &pairs, MatchedFolders &matched)
         });
         const CandidatePair &pair = pairs[i];
         if (isWanted(pair))
-            record(exactMatchFrom(*pair.first, *pair.second, m_scope, memo.load(pair.first).files), pair, matched);
+            record(exactMatchFrom(*pair.first, *pair.second, m_scope, memo.load(pair.first)), pair, matched);
         memo.release(pair.first);
     }
 }
@@ -166,14 +166,15 @@ void StageRun::walkExact(QList<CandidatePair> &pairs, MatchedFolders &matched)
 void StageRun::walkSimilar(QList<CandidatePair> &pairs, MatchedFolders &matched)
 {
     std::sort(pairs.begin(), pairs.end(), similarityPairOrder);
-    LoadedFilesMemo memo(m_settings, kEvaluatedFileLimit);
+    LoadedFilesMemo memo(m_files, kEvaluatedFileLimit);
     for (const CandidatePair &pair : pairs) {
         memo.expectUse(pair.first);
         memo.expectUse(pair.second);
     }
+    // A pair that cannot reach the threshold is not loaded at all.
     const auto isWanted = [&](const CandidatePair &pair) {
         return !matched.first().contains(pair.first) && !matched.second().contains(pair.second)
-               && !isRuledOut(pair);
+               && m_files.mayReachThreshold(*pair.first, *pair.second) && !isRuledOut(pair);
     };
     const auto completeListing = [&](const FolderNode &folder) { return memo.loadComplete(&folder, m_cancel); };
     for (qsizetype i = 0; i < pairs.size(); ++i) {
@@ -254,16 +255,17 @@ bool ComparisonEngine::isCoveredByMatchedAncestor(const QString &relA, const QSt
     return false;
 }
 
-ComparisonResult crossVolumeStage(const AnalyzerSettings &settings, const QList<FolderNode> &foldersA,
+ComparisonResult crossVolumeStage(const FolderFiles &files, const QList<FolderNode> &foldersA,
                                   const FolderIdentities &identitiesA, const QList<FolderNode> &foldersB,
                                   const FolderIdentities &identitiesB, double durationSeconds,
                                   const std::atomic<bool> *cancel)
 {
+    const AnalyzerSettings &settings = files.settings();
     OverlapGuard guard(foldersA, identitiesA, foldersB, identitiesB);
     const CandidateSource candidates =
         CandidateSource::crossVolume(candidatesOf(foldersA, settings, false), candidatesOf(foldersB, settings, false),
                                      guard, settings.similarityThreshold, cancel);
-    ComparisonResult result = StageRun(settings, MatchScope::crossVolume, guard, cancel).run(candidates, durationSeconds);
+    ComparisonResult result = StageRun(files, MatchScope::crossVolume, guard, cancel).run(candidates, durationSeconds);
     ScanSummary &summary = result.summary;
     describeSide(foldersA, summary.foldersScannedA, summary.filesScannedA, summary.bytesScannedA);
     describeSide(foldersB, summary.foldersScannedB, summary.filesScannedB, summary.bytesScannedB);
@@ -271,14 +273,15 @@ ComparisonResult crossVolumeStage(const AnalyzerSettings &settings, const QList<
     return result;
 }
 
-ComparisonResult internalStage(const AnalyzerSettings &settings, const QList<FolderNode> &folders,
+ComparisonResult internalStage(const FolderFiles &files, const QList<FolderNode> &folders,
                                const FolderIdentities &identities, double durationSeconds, MatchScope scope,
                                const std::atomic<bool> *cancel)
 {
+    const AnalyzerSettings &settings = files.settings();
     OverlapGuard guard(identities);
     const CandidateSource candidates =
         CandidateSource::internal(candidatesOf(folders, settings, true), guard, settings.similarityThreshold, cancel);
-    ComparisonResult result = StageRun(settings, scope, guard, cancel).run(candidates, durationSeconds);
+    ComparisonResult result = StageRun(files, scope, guard, cancel).run(candidates, durationSeconds);
     ScanSummary &summary = result.summary;
     if (scope == MatchScope::internalB)
         describeSide(folders, summary.foldersScannedB, summary.filesScannedB, summary.bytesScannedB);

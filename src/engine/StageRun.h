@@ -4,6 +4,7 @@
 #include "engine/ComparisonEngine.h"
 #include "engine/FolderIdentities.h"
 #include "engine/OverlapGuard.h"
+#include "engine/PairEvaluation.h"
 #include "engine/types/AnalysisTypes.h"
 
 #include <QList>
@@ -18,8 +19,7 @@ namespace qv {
 /// and whether the pairs come from one list tell them apart.
 class StageRun {
 public:
-    StageRun(const AnalyzerSettings &settings, MatchScope scope, OverlapGuard &guard,
-             const std::atomic<bool> *cancel);
+    StageRun(const FolderFiles &files, MatchScope scope, OverlapGuard &guard, const std::atomic<bool> *cancel);
 
     /// Exact pairs first, then similarity pairs among the folders that no
     /// exact match used. The matches come in result order, with the
@@ -33,6 +33,7 @@ private:
     bool isRuledOut(const CandidatePair &pair) const;
     void record(FolderMatch &&match, const CandidatePair &pair, MatchedFolders &matched);
 
+    const FolderFiles &m_files;
     const AnalyzerSettings &m_settings;
     const MatchScope m_scope;
     // The internal stages pair one list with itself: a pair's folders may
@@ -44,14 +45,15 @@ private:
     MatchedPartners m_partners;
 };
 
-/// The cross-volume stage on folder lists whose identities were read once.
-ComparisonResult crossVolumeStage(const AnalyzerSettings &settings, const QList<FolderNode> &foldersA,
+/// The cross-volume stage on folder lists whose identities were read once,
+/// taking the folders' files from `files`.
+ComparisonResult crossVolumeStage(const FolderFiles &files, const QList<FolderNode> &foldersA,
                                   const FolderIdentities &identitiesA, const QList<FolderNode> &foldersB,
                                   const FolderIdentities &identitiesB, double durationSeconds,
                                   const std::atomic<bool> *cancel);
 
 /// The internal stage of one list (`scope` internalA or internalB).
-ComparisonResult internalStage(const AnalyzerSettings &settings, const QList<FolderNode> &folders,
+ComparisonResult internalStage(const FolderFiles &files, const QList<FolderNode> &folders,
                                const FolderIdentities &identities, double durationSeconds, MatchScope scope,
                                const std::atomic<bool> *cancel);
 

@@ -117,6 +117,8 @@ private slots:
         QFETCH(Subfolders, subfolders);
         QFETCH(QString, expected);
         QCOMPARE(computeStructuralFingerprint(files, subfolders), expected);
+        // A scan hashes its folders' tables: the same text.
+        QCOMPARE(structuralFingerprintOfTable(FileTable::fromFiles(files), subfolders), expected);
 
         std::reverse(files.begin(), files.end());
         std::reverse(subfolders.begin(), subfolders.end());

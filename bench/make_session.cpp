@@ -14,9 +14,8 @@
 // files per folder: bench_session's own file is
 // `--compared --folders 600000 --files 1 --indented`.
 #include "SyntheticFolders.h"
+#include "engine/platform/FileReplacement.h"
 #include "results/AnalysisSession.h"
-
-#include "results/AtomicFile.h"
 #include "results/ResultJson.h"
 
 #include <QCoreApplication>
@@ -186,7 +185,7 @@ int main(int argc, char **argv)
     }
 
     QString error;
-    if (!(indented ? session.saveToFile(out, &error) : qv::saveFileAtomically(out, compactText(session), &error))) {
+    if (!(indented ? session.saveToFile(out, &error) : qv::platform::replaceFile(out, compactText(session), &error))) {
         std::fprintf(stderr, "bench_make_session: %s\n", qPrintable(error));
         return 1;
     }

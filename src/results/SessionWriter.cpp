@@ -1,7 +1,6 @@
 #include "results/SessionFile.h"
 
 #include "engine/platform/Platform.h"
-#include "results/AtomicFile.h"
 #include "results/JsonHelpers.h"
 #include "results/ResultJson.h"
 
@@ -181,20 +180,24 @@ bool session::write(const AnalysisSession &session, const TextSink &sink, qint64
 
 bool session::save(const AnalysisSession &session, const QString &path, qint64 maxBytes, QString *error)
 {
-    AtomicFileWriter file(path);
+    platform::FileReplacement file(path);
     QString writeError;
     if (!write(session, [&file](const char *data, qint64 size) { return file.write(data, size); }, maxBytes,
                &writeError)) {
         // A refusal of the size has its own text; any other failure is the
         // file's, which commit() gives.
         if (!writeError.isEmpty()) {
-            file.abandon();
+            file.discard();
             if (error)
                 *error = writeError;
             return false;
         }
     }
-    return file.commit(error);
+    if (file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 } // namespace qv

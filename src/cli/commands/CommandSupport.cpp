@@ -2,8 +2,6 @@
 
 #include "cli/Schemas.h"
 #include "engine/platform/Platform.h"
-#include "results/AtomicFile.h"
-
 
 namespace qv::agent {
 
@@ -52,7 +50,7 @@ std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, b
     QString error;
     std::optional<AnalysisSession> session;
     if (info.kind == platform::PathKind::other)
-        error = QStringLiteral("Not a regular file.");
+        error = platform::notRegularFileReason();
     else
         session = AnalysisSession::loadFromFile(sessionPath, &error);
     if (!session) {
@@ -88,26 +86,6 @@ std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments
     return session;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
-{
-    // Renaming over a device or a pipe would take its name (as root even
-    // /dev/null's); only regular files are replaced, and no folder is made
-    // for a target that is refused anyway.
-    if (platform::pathStatus(path).kind == platform::PathKind::other) {
-        if (error)
-            *error = QStringLiteral("Not a regular file.");
-        return false;
-    }
-
-    // A folder that cannot be made shows up as the write failure below.
-    const QString absolute = platform::absolutePath(path);
-    const qsizetype cut = absolute.lastIndexOf(QLatin1Char('/'));
-    if (cut > 0)
-        platform::makeDirectories(absolute.left(cut));
-
-    return saveFileAtomically(path, bytes, error);
-}
-
 CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes,
                           bool dryRun, const QString &failurePrefix)
 {
@@ -116,9 +94,22 @@ CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QBy
         data.insert(QStringLiteral("would_write_bytes"), qint64(bytes.size()));
         return CommandResult::success(data);
     }
+    const auto writeFailed = [&failurePrefix](const QString &reason) {
+        return CommandResult::failure(1, QStringLiteral("WRITE_FAILED"), failurePrefix.arg(reason));
+    };
+    // Only a regular file is replaced (renaming over a device or a pipe
+    // would take its name, as root even /dev/null's); a target refused
+    // anyway gets no folder made for it.
+    if (platform::pathStatus(outputPath).kind == platform::PathKind::other)
+        return writeFailed(platform::notRegularFileReason());
+    // A folder that cannot be made shows up as the write failure below.
+    const QString absolute = platform::absolutePath(outputPath);
+    const qsizetype cut = absolute.lastIndexOf(QLatin1Char('/'));
+    if (cut > 0)
+        platform::makeDirectories(absolute.left(cut));
     QString error;
-    if (!writeFileAtomically(outputPath, bytes, &error))
-        return CommandResult::failure(1, QStringLiteral("WRITE_FAILED"), failurePrefix.arg(error));
+    if (!platform::replaceFile(outputPath, bytes, &error))
+        return writeFailed(error);
     data.insert(QStringLiteral("bytes_written"), qint64(bytes.size()));
     return CommandResult::success(data);
 }

@@ -49,15 +49,12 @@ std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, b
 std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments, QString *outputPath,
                                                     CommandResult *failure);
 
-/// Writes `bytes` to `path` through a temporary file that replaces the target
-/// only when everything was written, making missing parent folders first. On
-/// failure `error` (may be null) gets the reason and an earlier file at
-/// `path` is left as it was. A device, pipe or socket at `path` is refused.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
-
 /// Ends a writing command: a dry run reports "would_write_bytes" and writes
-/// nothing; otherwise the bytes are written and counted in "bytes_written".
-/// A failed write gives "WRITE_FAILED" with `failurePrefix` before the reason.
+/// nothing; otherwise the bytes replace `outputPath` whole or not at all
+/// (platform::replaceFile), missing parent folders made first, and are
+/// counted in "bytes_written". A device, pipe or socket at `outputPath` is
+/// refused. A failed write gives "WRITE_FAILED" with `failurePrefix` before
+/// the reason, and an earlier file at `outputPath` is left as it was.
 CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes,
                           bool dryRun, const QString &failurePrefix);
 

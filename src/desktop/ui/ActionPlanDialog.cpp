@@ -5,7 +5,6 @@
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/FailureBox.h"
 #include "engine/platform/Platform.h"
-#include "results/AtomicFile.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -155,12 +154,12 @@ void ActionPlanDialog::exportScript()
     const QByteArray bytes = m_script.toUtf8();
     QString error;
     const bool saved =
-        powerShell ? saveFileAtomically(path, bytes, &error)
-                   : saveFileAtomically(path, bytes,
-                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::ExeOther,
-                                        &error);
+        powerShell ? platform::replaceFile(path, bytes, &error)
+                   : platform::replaceFile(path, bytes,
+                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                               | QFileDevice::ReadOther | QFileDevice::ExeOther,
+                                           &error);
     if (!saved)
         showFailureBox(this, QStringLiteral("Export Failed"), error);
 }

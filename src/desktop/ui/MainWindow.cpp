@@ -13,7 +13,6 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
 #include "results/AnalysisSession.h"
-#include "results/AtomicFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -438,7 +437,7 @@ void MainWindow::exportMarkdownReport()
         return;
     // Whole or not at all: a full disk leaves an earlier report untouched.
     QString error;
-    if (!saveFileAtomically(path, text.toUtf8(), &error))
+    if (!platform::replaceFile(path, text.toUtf8(), &error))
         showFailureBox(this, QStringLiteral("Export Failed"), error);
 }
 

@@ -1,10 +1,25 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <optional>
 
 namespace qv::platform {
+
+/// Replaces the file at `path` with `bytes`, whole or not at all: they go to
+/// a new file beside it that takes the place of `path` only once every byte
+/// is written and flushed to disk, with the permissions of the file it
+/// replaces. A link at `path` is followed to the file it leads to. A folder,
+/// pipe, device or socket at `path` is refused, and so is a missing parent
+/// folder. On failure `error` (may be null) gets the reason and an earlier
+/// file at `path` is left as it was.
+bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+/// The same, giving the new file `permissions` before it takes the place of
+/// `path`, so that it appears with them or not at all.
+bool replaceFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
+                 QString *error = nullptr);
 
 /// A new file written piece by piece that takes the place of `path` only on
 /// commit(), with the guarantees of replaceFile: every byte is written and
@@ -13,9 +28,10 @@ namespace qv::platform {
 /// commit succeeds. Destroyed uncommitted, the new file is removed.
 class FileReplacement {
 public:
-    /// `permissions` (QFileDevice::Permissions bits) for the new file; without
-    /// them it takes those of the file it replaces.
-    explicit FileReplacement(const QString &path, std::optional<int> permissions = std::nullopt);
+    /// `permissions` for the new file; without them it takes those of the
+    /// file it replaces.
+    explicit FileReplacement(const QString &path,
+                             std::optional<QFileDevice::Permissions> permissions = std::nullopt);
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;

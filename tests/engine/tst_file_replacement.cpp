@@ -1,4 +1,4 @@
-#include "results/AtomicFile.h"
+#include "engine/platform/FileReplacement.h"
 
 #include "support/TestSupport.h"
 
@@ -9,7 +9,7 @@
 
 using namespace qv;
 
-class TestAtomicFile : public QObject {
+class TestFileReplacement : public QObject {
     Q_OBJECT
 
 private slots:
@@ -20,14 +20,14 @@ private slots:
     void streamedInPieces();
 };
 
-void TestAtomicFile::permissionsGivenBeforeCommit_data()
+void TestFileReplacement::permissionsGivenBeforeCommit_data()
 {
     QTest::addColumn<bool>("earlierFile");
     QTest::newRow("new file") << false;
     QTest::newRow("replaces a private file") << true;
 }
 
-void TestAtomicFile::permissionsGivenBeforeCommit()
+void TestFileReplacement::permissionsGivenBeforeCommit()
 {
     QFETCH(bool, earlierFile);
     QTemporaryDir dir;
@@ -37,25 +37,25 @@ void TestAtomicFile::permissionsGivenBeforeCommit()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
     QString error;
-    QVERIFY2(saveFileAtomically(path, "#!/bin/sh\n", test::kExecutableMode, &error), qPrintable(error));
+    QVERIFY2(platform::replaceFile(path, "#!/bin/sh\n", test::kExecutableMode, &error), qPrintable(error));
     QCOMPARE(test::readFile(path), QByteArray("#!/bin/sh\n"));
     QCOMPARE(test::modeOf(path), test::kExecutableMode);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("run.sh")});
 }
 
-void TestAtomicFile::failureWritesNothing()
+void TestFileReplacement::failureWritesNothing()
 {
     QTemporaryDir dir;
     const QString blocker = dir.filePath(QStringLiteral("plain"));
     QVERIFY(test::writeFile(blocker, 4));
     QString error;
-    QVERIFY(!saveFileAtomically(blocker + QStringLiteral("/run.sh"), "x", test::kExecutableMode, &error));
+    QVERIFY(!platform::replaceFile(blocker + QStringLiteral("/run.sh"), "x", test::kExecutableMode, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
     QCOMPARE(test::readFile(blocker), QByteArray(4, 'x'));
 }
 
-void TestAtomicFile::streamedInPieces_data()
+void TestFileReplacement::streamedInPieces_data()
 {
     QTest::addColumn<QString>("ending");
     QTest::newRow("committed") << "commit";
@@ -64,7 +64,7 @@ void TestAtomicFile::streamedInPieces_data()
     QTest::newRow("into a missing folder") << "missing";
 }
 
-void TestAtomicFile::streamedInPieces()
+void TestFileReplacement::streamedInPieces()
 {
     QFETCH(QString, ending);
     QTemporaryDir dir;
@@ -75,13 +75,15 @@ void TestAtomicFile::streamedInPieces()
     QString error;
     bool committed = false;
     {
-        AtomicFileWriter file(path);
+        platform::FileReplacement file(path);
         const bool written = file.write("one ", 4) && file.write("two", 3);
         QCOMPARE(written, ending != QLatin1String("missing"));
-        if (ending == QLatin1String("commit") || ending == QLatin1String("missing"))
-            committed = file.commit(&error);
-        else if (ending == QLatin1String("abandon"))
-            file.abandon();
+        if (ending == QLatin1String("commit") || ending == QLatin1String("missing")) {
+            committed = file.commit();
+            error = file.errorString();
+        } else if (ending == QLatin1String("abandon")) {
+            file.discard();
+        }
     }
     QCOMPARE(committed, ending == QLatin1String("commit"));
     if (ending == QLatin1String("missing")) {
@@ -93,5 +95,5 @@ void TestAtomicFile::streamedInPieces()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.txt")});
 }
 
-QTEST_GUILESS_MAIN(TestAtomicFile)
-#include "tst_atomic_file.moc"
+QTEST_GUILESS_MAIN(TestFileReplacement)
+#include "tst_file_replacement.moc"

@@ -1,7 +1,4 @@
-#include "engine/platform/Platform.h"
-
-#include <QLocale>
-#include <QStringList>
+#include "engine/platform/FileNameCodec.h"
 
 namespace qv::platform {
 
@@ -167,47 +164,6 @@ bool containsUndecodableBytes(const QString &text)
             return true;
     }
     return false;
-}
-
-QString formatByteSize(qint64 bytes)
-{
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
-}
-
-QString HardwareProfile::summaryLine() const
-{
-    QStringList parts;
-    parts.reserve(4);
-    parts << QStringLiteral("%1 (%2)").arg(osName, cpuArchitecture);
-    if (performanceCores > 0 && performanceCores < logicalThreads)
-        parts << QStringLiteral("%1 cores (%2P)").arg(logicalThreads).arg(performanceCores);
-    else
-        parts << QStringLiteral("%1 threads").arg(logicalThreads);
-    parts << cryptoBackend << filesystemBackend;
-    return parts.join(QStringLiteral(" \u00B7 "));
-}
-
-std::optional<FileSystemPlace> MountTable::placeOf(const QString &resolvedPath) const
-{
-    if (!resolvedPath.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    const Mount *holder = nullptr;
-    for (const Mount &mount : m_mounts) {
-        const QString &point = mount.mountPoint;
-        const bool holds = point == QLatin1String("/") || resolvedPath == point
-                           || (resolvedPath.startsWith(point) && resolvedPath.at(point.size()) == QLatin1Char('/'));
-        // A later mount on the same point hides the earlier one.
-        if (holds && (!holder || point.size() >= holder->mountPoint.size()))
-            holder = &mount;
-    }
-    if (!holder)
-        return std::nullopt;
-    const qsizetype cut = holder->mountPoint == QLatin1String("/") ? 1 : holder->mountPoint.size() + 1;
-    const QString rest = resolvedPath.mid(cut);
-    QString path = holder->root;
-    if (!rest.isEmpty())
-        path += (path.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + rest;
-    return FileSystemPlace{holder->device, path};
 }
 
 } // namespace qv::platform

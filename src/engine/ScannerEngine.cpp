@@ -4,7 +4,6 @@
 #include "engine/Fingerprint.h"
 #include "engine/platform/Platform.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -327,7 +326,8 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
         return result;
     }
 
-    QString rootAbsolute = QDir::cleanPath(QFileInfo(rootPath).absoluteFilePath());
+    // From the working folder's bytes: Qt's own decoding of it would name another folder.
+    QString rootAbsolute = platform::absolutePath(rootPath);
     if (rootAbsolute.size() > 1 && rootAbsolute.endsWith(QLatin1Char('/')))
         rootAbsolute.chop(1);
     const QString rootDisplayName = QFileInfo(rootPath).fileName();

@@ -269,6 +269,23 @@ private slots:
         QCOMPARE(scan.byPath[""].path, QDir(dir.path()).canonicalPath() + "/rel");
     }
 
+    // The working folder's name is not valid UTF-8: a relative root is made
+    // absolute from its bytes, not from a decoding that would change them.
+    void relativeRootInAnUndecodableWorkingFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = test::makeUndecodableFolder(dir.path(), "w\xff\xfe", QStringLiteral("here"));
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(test::makeTree(dir.filePath(QStringLiteral("here")), {"rel/x.txt=1"}));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("here"))));
+        const Scan scan = runScan("rel");
+        QDir::setCurrent(before);
+        QVERIFY(scan.result.success);
+        QCOMPARE(scan.byPath[""].path, folder + "/rel");
+        QCOMPARE(scan.byPath[""].descendantFiles.size(), 1);
+    }
+
     void rootGivenThroughALinkIsScanned()
     {
         QTemporaryDir dir;

@@ -53,15 +53,16 @@ bool looksEmpty(const AnalysisSession &session)
 SessionFiles::Opened readSession(const QString &path)
 {
     SessionFiles::Opened opened;
-    // Read once, through the platform, so that a name that is not valid
-    // UTF-8 is found; the bytes are looked at again only for an empty one.
-    QByteArray bytes;
-    if (!platform::readWholeFile(path, &bytes, &opened.error))
-        return opened;
-    opened.session = AnalysisSession::fromJson(bytes, &opened.error);
-    if (opened.session && looksEmpty(*opened.session) && !holdsSessionMembers(bytes)) {
-        opened.session.reset();
-        opened.error = QStringLiteral("The file holds no Quorvel session.");
+    // The loader refuses a file over the size limit before reading it; the
+    // bytes are read again, through the platform, only for an empty session.
+    opened.session = AnalysisSession::loadFromFile(path, &opened.error);
+    if (opened.session && looksEmpty(*opened.session)) {
+        QByteArray bytes;
+        if (!platform::readWholeFile(path, &bytes, &opened.error) || !holdsSessionMembers(bytes)) {
+            opened.session.reset();
+            if (opened.error.isEmpty())
+                opened.error = QStringLiteral("The file holds no Quorvel session.");
+        }
     }
     // Building the trees takes a while for a large session: here it keeps
     // the window answering.

@@ -28,16 +28,20 @@ struct Tree {
 };
 using TreePtr = std::shared_ptr<Tree>;
 
-const char *const kCommonNames[] = {"src", "Documents", "Photos", "2019", "2020", "Music",
-                                    "Downloads", "docs", "tests", "Desktop", "Library", "old"};
-const char *const kWords[] = {"alpha", "budget", "client", "draft", "garden", "holiday",
-                              "invoice", "journal", "kitchen", "letter", "notes", "plan",
-                              "report", "summary", "travel", "archive", "design", "family"};
+const char *const kCommonNames[] = {"src",       "Documents", "Photos", "2019",    "2020",    "Music",
+                                    "Downloads", "docs",      "tests",  "Desktop", "Library", "old"};
+const char *const kWords[] = {"alpha",   "budget",  "client",  "draft",   "garden", "holiday",
+                              "invoice", "journal", "kitchen", "letter",  "notes",  "plan",
+                              "report",  "summary", "travel",  "archive", "design", "family"};
 const char *const kExtensions[] = {".jpg", ".pdf", ".docx", ".txt", ".mp3", ".cpp", ".xlsx"};
 
 class Grower {
 public:
-    Grower(unsigned seed, int filesPerFolder) : rng(seed), filesPerFolder(filesPerFolder) {}
+    Grower(unsigned seed, int filesPerFolder)
+        : rng(seed)
+        , filesPerFolder(filesPerFolder)
+    {
+    }
 
     FileItem file()
     {
@@ -140,9 +144,8 @@ Emitted flatten(const Tree &t, const QString &path, const QString &rel, QList<Fo
     for (const TreePtr &kid : t.kids) {
         // Siblings with one name would be one folder on disk.
         QString name = kid->name;
-        for (int n = 2; std::any_of(subfolders.cbegin(), subfolders.cend(),
-                                    [&](const auto &s) { return s.first == name; });
-             ++n)
+        for (int n = 2;
+             std::any_of(subfolders.cbegin(), subfolders.cend(), [&](const auto &s) { return s.first == name; }); ++n)
             name = kid->name + QStringLiteral(" %1").arg(n);
         const Emitted e = flatten(*kid, path + u'/' + name, rel.isEmpty() ? name : rel + u'/' + name, out);
         subfolders.append({name, e.fingerprint});
@@ -225,7 +228,8 @@ SyntheticPair makeSyntheticPair(int foldersPerSide, int filesPerFolder, unsigned
         inB += rootB->kids.back()->folders;
     }
     while (inB < foldersPerSide) {
-        TreePtr machine = grow.tree(QStringLiteral("b-machine-%1").arg(n++), std::min(perMachine, foldersPerSide - inB));
+        TreePtr machine =
+            grow.tree(QStringLiteral("b-machine-%1").arg(n++), std::min(perMachine, foldersPerSide - inB));
         rootB->kids.push_back(machine);
         inB += machine->folders;
     }
@@ -241,7 +245,8 @@ SyntheticPair makeSyntheticPair(int foldersPerSide, int filesPerFolder, unsigned
 AnalysisSession makeComparedSession(int foldersPerSide, int filesPerFolder, unsigned seed)
 {
     SyntheticPair pair = makeSyntheticPair(foldersPerSide, filesPerFolder, seed);
-    const ComparisonResult result = ComparisonEngine(AnalyzerSettings()).compare(pair.a, pair.b, true, 0.0, {}, nullptr);
+    const ComparisonResult result =
+        ComparisonEngine(AnalyzerSettings()).compare(pair.a, pair.b, true, 0.0, {}, nullptr);
     AnalysisSession session;
     session.folderAPath = pair.a.first().path;
     session.folderBPath = pair.b.first().path;

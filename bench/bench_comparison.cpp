@@ -18,8 +18,7 @@ const qv::bench::SyntheticPair &pairOf(int folders)
     return it->second;
 }
 
-void setCounters(benchmark::State &state, const qv::bench::SyntheticPair &pair, qsizetype matches,
-                 bool bothSides)
+void setCounters(benchmark::State &state, const qv::bench::SyntheticPair &pair, qsizetype matches, bool bothSides)
 {
     const qint64 folders = pair.a.size() + (bothSides ? pair.b.size() : 0);
     state.counters["folders"] = double(folders);
@@ -28,8 +27,7 @@ void setCounters(benchmark::State &state, const qv::bench::SyntheticPair &pair, 
 }
 
 // Times one stage call on the pair of the benchmark's size.
-template<typename Stage>
-void runStage(benchmark::State &state, bool bothSides, Stage stage)
+template<typename Stage> void runStage(benchmark::State &state, bool bothSides, Stage stage)
 {
     const auto &pair = pairOf(int(state.range(0)));
     const qv::ComparisonEngine engine{qv::AnalyzerSettings()};

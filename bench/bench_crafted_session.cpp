@@ -72,8 +72,8 @@ int main(int argc, char **argv)
         return 1;
     }
     settle();
-    std::printf("opened: %lld matches, %.1f s, %.0f MB resident\n",
-                qlonglong(window.controller()->matches().size()), double(clock.elapsed()) / 1000, statusMb("VmRSS:"));
+    std::printf("opened: %lld matches, %.1f s, %.0f MB resident\n", qlonglong(window.controller()->matches().size()),
+                double(clock.elapsed()) / 1000, statusMb("VmRSS:"));
     for (const char *segment : {"decisionStudioSegment", "linkedTreeSegment", "matchListSegment"}) {
         window.findChild<QPushButton *>(QString::fromLatin1(segment))->click();
         settle();

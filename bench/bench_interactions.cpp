@@ -39,8 +39,8 @@ using qv::ui::LayoutMode;
 // roots (about 26 thousand).
 qv::AnalysisSession makeShape(int shape)
 {
-    qv::AnalysisSession s = shape == 0 ? qv::bench::makeComparedSession(300000, 1)
-                                       : qv::bench::makeStackedSession(3, 100000, 1);
+    qv::AnalysisSession s =
+        shape == 0 ? qv::bench::makeComparedSession(300000, 1) : qv::bench::makeStackedSession(3, 100000, 1);
     for (qsizetype i = 0; i < s.matches.size(); i += 10)
         s.plannedActions.insert(s.matches.at(i).id, qv::PlannedAction::keepADeleteB);
     return s;
@@ -115,8 +115,7 @@ qv::ui::MainWindow &windowFor(int shape)
     return *l.window;
 }
 
-template <typename T>
-T *child(QWidget &window, const QString &name)
+template<typename T> T *child(QWidget &window, const QString &name)
 {
     T *found = window.findChild<T *>(name);
     if (!found)
@@ -145,11 +144,16 @@ QLineEdit *fieldNamed(QWidget &window, const QString &accessibleName)
 const char *segmentName(int layout)
 {
     switch (LayoutMode(layout)) {
-    case LayoutMode::dualTree: return "dualTreeSegment";
-    case LayoutMode::decisionStudio: return "decisionStudioSegment";
-    case LayoutMode::linkedTree: return "linkedTreeSegment";
-    case LayoutMode::singleTree: return "singleTreeSegment";
-    case LayoutMode::matchList: return "matchListSegment";
+    case LayoutMode::dualTree:
+        return "dualTreeSegment";
+    case LayoutMode::decisionStudio:
+        return "decisionStudioSegment";
+    case LayoutMode::linkedTree:
+        return "linkedTreeSegment";
+    case LayoutMode::singleTree:
+        return "singleTreeSegment";
+    case LayoutMode::matchList:
+        return "matchListSegment";
     }
     return "";
 }
@@ -187,7 +191,8 @@ void BM_SwitchLayout(benchmark::State &state)
         settle();
         search->clear();
         settle();
-        const Freeze f = measure([&] { child<QPushButton>(window, QString::fromLatin1(segmentName(layout)))->click(); });
+        const Freeze f =
+            measure([&] { child<QPushButton>(window, QString::fromLatin1(segmentName(layout)))->click(); });
         state.SetIterationTime(f.longestMs / 1000);
         freezes << f;
     }
@@ -300,8 +305,8 @@ void BM_Open(benchmark::State &state)
         // that every Open takes fresh pages as in a program just started,
         // whichever thread reads.
         malloc_trim(0);
-        const Freeze f = measure([&] { window.openSessionFile(path); },
-                                 [&] { return !window.isBusyWithSessionFile(); });
+        const Freeze f =
+            measure([&] { window.openSessionFile(path); }, [&] { return !window.isBusyWithSessionFile(); });
         if (!window.controller()->hasResults())
             qFatal("the session did not open");
         state.SetIterationTime(f.longestMs / 1000);
@@ -323,8 +328,8 @@ void BM_Save(benchmark::State &state)
     double written = 0;
     for (auto _ : state) {
         QFile::remove(path);
-        const Freeze f = measure([&] { window.saveSessionFile(path); },
-                                 [&] { return !window.isBusyWithSessionFile(); });
+        const Freeze f =
+            measure([&] { window.saveSessionFile(path); }, [&] { return !window.isBusyWithSessionFile(); });
         if (!QFile::exists(path))
             qFatal("the session was not saved");
         state.SetIterationTime(f.longestMs / 1000);

@@ -70,8 +70,7 @@ const QString &sessionFile()
 /// started ("base") and its highest mark while it ran ("peak"). The kernel's
 /// high-water mark is reset at the start, so earlier benchmarks of the same
 /// process do not count.
-class ResidentMemory
-{
+class ResidentMemory {
 public:
     ResidentMemory()
     {
@@ -134,7 +133,7 @@ const QByteArray &sessionBytes()
 // session, then hand it to the controller, which rebuilds both hierarchy
 // trees. Each round opens into a fresh `Target` (made untimed), whose
 // controller `controllerOf` gives.
-template <typename Target, typename ControllerOf>
+template<typename Target, typename ControllerOf>
 void openInto(benchmark::State &state, ControllerOf controllerOf, const QString &given = {})
 {
     const QString &path = given.isEmpty() ? sessionFile() : given;

@@ -138,7 +138,12 @@ BENCHMARK(BM_ModelReset)->ArgName("unique")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 BENCHMARK(BM_ModelResetAndFirstLookup)->ArgName("unique")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilteredCopy)->ArgName("unique")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DualTreeRebuildAndPaint)->ArgName("unique")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SingleTreeRebuildAndPaint)->ArgName("unique")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SingleTreeRebuildAndPaint)
+    ->ArgName("unique")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char **argv)
 {

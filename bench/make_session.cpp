@@ -31,9 +31,9 @@ namespace {
 
 constexpr int foldersPerGroup = 100;
 
-const char *const kWords[] = {"alpha", "budget", "client", "draft", "garden", "holiday",
-                              "invoice", "journal", "kitchen", "letter", "notes", "plan",
-                              "report", "summary", "travel", "archive", "design", "family"};
+const char *const kWords[] = {"alpha",   "budget",  "client",  "draft",   "garden", "holiday",
+                              "invoice", "journal", "kitchen", "letter",  "notes",  "plan",
+                              "report",  "summary", "travel",  "archive", "design", "family"};
 const char *const kExtensions[] = {".jpg", ".pdf", ".docx", ".txt", ".mp3", ".cpp", ".xlsx"};
 
 // Side `side` ("A" or "B") of `count` folders: a root, groups of a hundred
@@ -192,7 +192,6 @@ int main(int argc, char **argv)
     std::printf("%s: %lld folders, %lld files, %lld matches, %lld bytes\n", qPrintable(out),
                 qlonglong(session.scannedNodesA.size() + session.scannedNodesB.size()),
                 qlonglong(session.summary->filesScannedA) + session.summary->filesScannedB,
-                qlonglong(session.matches.size()),
-                qlonglong(QFileInfo(out).size()));
+                qlonglong(session.matches.size()), qlonglong(QFileInfo(out).size()));
     return 0;
 }

@@ -55,14 +55,12 @@ int runCommand(const QString &name, const QStringList &flags)
         const bool hasValue = i + 1 < flags.size();
         if (flag == QLatin1String("--json")) {
             if (!hasValue)
-                return failWith(2, invalidUsage,
-                                QStringLiteral("--json requires an argument or '-' for stdin."));
+                return failWith(2, invalidUsage, QStringLiteral("--json requires an argument or '-' for stdin."));
             jsonText = flags.at(++i);
         } else if (flag == QLatin1String("--fields")) {
             if (!hasValue)
-                return failWith(
-                    2, invalidUsage,
-                    QStringLiteral("--fields requires a comma-separated list of field names."));
+                return failWith(2, invalidUsage,
+                                QStringLiteral("--fields requires a comma-separated list of field names."));
             options.fields = flags.at(++i).split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (flag == QLatin1String("--limit")) {
             if (!hasValue)
@@ -81,9 +79,8 @@ int runCommand(const QString &name, const QStringList &flags)
         } else if (flag == QLatin1String("--yes")) {
             options.yes = true;
         } else {
-            return failWith(
-                2, invalidUsage, QStringLiteral("Unknown option '%1'.").arg(flag),
-                QStringLiteral("Supported flags: --json, --fields, --limit, --cursor, --dry-run, --yes."));
+            return failWith(2, invalidUsage, QStringLiteral("Unknown option '%1'.").arg(flag),
+                            QStringLiteral("Supported flags: --json, --fields, --limit, --cursor, --dry-run, --yes."));
         }
     }
 
@@ -97,17 +94,15 @@ int runCommand(const QString &name, const QStringList &flags)
         } else {
             bytes = jsonText->toUtf8();
         }
-        const QString hint =
-            QStringLiteral("Pass a JSON object, e.g. --json '{\"path\":\"/Volumes/DriveA\"}'");
+        const QString hint = QStringLiteral("Pass a JSON object, e.g. --json '{\"path\":\"/Volumes/DriveA\"}'");
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError)
             return failWith(2, QStringLiteral("INVALID_JSON"),
-                            QStringLiteral("Invalid JSON in --json: %1").arg(parseError.errorString()),
-                            hint);
+                            QStringLiteral("Invalid JSON in --json: %1").arg(parseError.errorString()), hint);
         if (!document.isObject())
-            return failWith(2, QStringLiteral("INVALID_JSON"),
-                            QStringLiteral("--json payload must be a JSON object."), hint);
+            return failWith(2, QStringLiteral("INVALID_JSON"), QStringLiteral("--json payload must be a JSON object."),
+                            hint);
         arguments = document.object();
     }
 
@@ -120,15 +115,14 @@ int runCommand(const QString &name, const QStringList &flags)
 
 QString usageText()
 {
-    return QStringLiteral(
-        "Usage:\n"
-        "  quorvel-cli agent summary\n"
-        "  quorvel-cli agent list\n"
-        "  quorvel-cli agent schema <command>\n"
-        "  quorvel-cli agent run <command> [--json '<args>'|-] [--fields a,b] [--limit N] "
-        "[--cursor C] [--dry-run] [--yes]\n"
-        "  quorvel-cli mcp\n"
-        "  quorvel-cli --version\n");
+    return QStringLiteral("Usage:\n"
+                          "  quorvel-cli agent summary\n"
+                          "  quorvel-cli agent list\n"
+                          "  quorvel-cli agent schema <command>\n"
+                          "  quorvel-cli agent run <command> [--json '<args>'|-] [--fields a,b] [--limit N] "
+                          "[--cursor C] [--dry-run] [--yes]\n"
+                          "  quorvel-cli mcp\n"
+                          "  quorvel-cli --version\n");
 }
 
 int runTopLevel(const QStringList &arguments)
@@ -169,22 +163,19 @@ int runAgentCommand(const QStringList &arguments)
 
     if (subcommand == QLatin1String("summary")) {
         if (!rest.isEmpty())
-            return failWith(2, invalidUsage,
-                            QStringLiteral("'agent summary' accepts no positional arguments."));
+            return failWith(2, invalidUsage, QStringLiteral("'agent summary' accepts no positional arguments."));
         printJson(QJsonDocument(registry.summaryDocument()));
         return 0;
     }
     if (subcommand == QLatin1String("list")) {
         if (!rest.isEmpty())
-            return failWith(2, invalidUsage,
-                            QStringLiteral("'agent list' accepts no positional arguments."));
+            return failWith(2, invalidUsage, QStringLiteral("'agent list' accepts no positional arguments."));
         printJson(QJsonDocument(registry.listCommands()));
         return 0;
     }
     if (subcommand == QLatin1String("schema")) {
         if (rest.size() != 1)
-            return failWith(2, invalidUsage,
-                            QStringLiteral("'agent schema' requires exactly one command name."),
+            return failWith(2, invalidUsage, QStringLiteral("'agent schema' requires exactly one command name."),
                             QStringLiteral("Example: quorvel-cli agent schema scan_compare"));
         const std::optional<QJsonObject> schema = registry.commandSchema(rest.first());
         if (!schema)
@@ -201,8 +192,7 @@ int runAgentCommand(const QStringList &arguments)
                                            "'{\"path\":\"/tmp\"}'"));
         return runCommand(rest.first(), rest.mid(1));
     }
-    return failWith(2, invalidUsage,
-                    QStringLiteral("Unknown agent subcommand '%1'.").arg(subcommand),
+    return failWith(2, invalidUsage, QStringLiteral("Unknown agent subcommand '%1'.").arg(subcommand),
                     QStringLiteral("Use: summary | list | schema <cmd> | run <cmd>"));
 }
 

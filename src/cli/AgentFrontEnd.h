@@ -23,7 +23,6 @@ void printJson(const QJsonDocument &document);
 /// UTF-8 text, a newline, flushed, on stderr.
 void printStderrLine(const QString &text);
 /// Prints the failure envelope and returns `exitCode`.
-int failWith(int exitCode, const QString &code, const QString &message,
-             const QString &hint = QString());
+int failWith(int exitCode, const QString &code, const QString &message, const QString &hint = QString());
 
 } // namespace qv::agent

@@ -26,8 +26,8 @@ PageRequest parsePageRequest(const ExecutionOptions &options)
         const int offset = options.cursor.toInt(&ok, 10);
         if (!ok || offset < 0) {
             page.ok = false;
-            page.error = QStringLiteral("Invalid cursor '%1': expected a non-negative integer offset.")
-                             .arg(options.cursor);
+            page.error =
+                QStringLiteral("Invalid cursor '%1': expected a non-negative integer offset.").arg(options.cursor);
             return page;
         }
         page.offset = offset;

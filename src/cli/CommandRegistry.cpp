@@ -20,8 +20,8 @@ CommandRegistry::CommandRegistry()
 void CommandRegistry::registerDefaultCommands()
 {
     m_commands = {
-        scanSingleCommand(),    scanCompareCommand(), sessionInspectCommand(),
-        reportExportCommand(),  planScriptCommand(),  sessionDeleteCommand(),
+        scanSingleCommand(),   scanCompareCommand(), sessionInspectCommand(),
+        reportExportCommand(), planScriptCommand(),  sessionDeleteCommand(),
     };
 }
 
@@ -78,8 +78,7 @@ QJsonObject CommandRegistry::summaryDocument() const
          QStringLiteral("Compare backup folders and external drives to find duplicate directory "
                         "trees, supersets, and diverged folders.")},
         {QStringLiteral("commands"), names},
-        {QStringLiteral("docs"),
-         QStringLiteral("quorvel-cli agent list | schema <cmd> | run <cmd> --json '{}'")},
+        {QStringLiteral("docs"), QStringLiteral("quorvel-cli agent list | schema <cmd> | run <cmd> --json '{}'")},
     };
 }
 
@@ -88,17 +87,16 @@ CommandResult CommandRegistry::execute(const QString &name, const QJsonObject &a
 {
     const CommandDescriptor *descriptor = find(name);
     if (!descriptor) {
-        return CommandResult::failure(
-            4, QStringLiteral("COMMAND_NOT_FOUND"), QStringLiteral("Unknown command '%1'.").arg(name),
-            QStringLiteral("Run 'quorvel-cli agent list' to see available commands."));
+        return CommandResult::failure(4, QStringLiteral("COMMAND_NOT_FOUND"),
+                                      QStringLiteral("Unknown command '%1'.").arg(name),
+                                      QStringLiteral("Run 'quorvel-cli agent list' to see available commands."));
     }
 
     const QString problem = validateArguments(descriptor->inputSchema, arguments);
     if (!problem.isEmpty()) {
         return CommandResult::failure(
             2, QStringLiteral("INVALID_ARGUMENTS"), problem,
-            QStringLiteral("Run 'quorvel-cli agent schema %1' to inspect required arguments.")
-                .arg(name));
+            QStringLiteral("Run 'quorvel-cli agent schema %1' to inspect required arguments.").arg(name));
     }
 
     // Arguments can only switch confirmation on: "yes": false never cancels --yes.
@@ -111,8 +109,7 @@ CommandResult CommandRegistry::execute(const QString &name, const QJsonObject &a
     if (descriptor->risk == CommandRisk::destructive && !merged.dryRun && !merged.yes) {
         return CommandResult::failure(
             5, QStringLiteral("CONFIRMATION_REQUIRED"),
-            QStringLiteral("Command '%1' is destructive and requires explicit confirmation.")
-                .arg(name),
+            QStringLiteral("Command '%1' is destructive and requires explicit confirmation.").arg(name),
             QStringLiteral("Re-run with --yes (or \"yes\":true) to confirm, or pass --dry-run to "
                            "preview."));
     }

@@ -13,8 +13,7 @@ namespace qv::agent {
 
 /// The process-wide list of built-in commands and the one way to run them.
 /// Filled once at construction; read-only afterwards.
-class CommandRegistry
-{
+class CommandRegistry {
 public:
     /// Built, with the built-in commands, on first use.
     static CommandRegistry &instance();
@@ -39,8 +38,7 @@ public:
     /// "yes" arguments into the options, refuses a destructive command without
     /// confirmation, runs the handler and projects the requested fields of a
     /// successful result.
-    CommandResult execute(const QString &name, const QJsonObject &arguments,
-                          const ExecutionOptions &options) const;
+    CommandResult execute(const QString &name, const QJsonObject &arguments, const ExecutionOptions &options) const;
 
 private:
     CommandRegistry();

@@ -32,8 +32,7 @@ CommandResult CommandResult::success(const QJsonObject &data)
     return result;
 }
 
-CommandResult CommandResult::failure(int exitCode, const QString &code, const QString &message,
-                                     const QString &hint)
+CommandResult CommandResult::failure(int exitCode, const QString &code, const QString &message, const QString &hint)
 {
     CommandResult result;
     result.ok = false;

@@ -54,8 +54,7 @@ struct CommandResult {
     QJsonObject toJson() const;
 };
 
-using CommandHandler =
-    std::function<CommandResult(const QJsonObject &arguments, const ExecutionOptions &options)>;
+using CommandHandler = std::function<CommandResult(const QJsonObject &arguments, const ExecutionOptions &options)>;
 
 struct CommandDescriptor {
     QString name;

@@ -58,13 +58,13 @@ QJsonObject jsonRpcError(const QJsonValue &id, int code, const QString &message)
     return QJsonObject{
         {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
         {QStringLiteral("id"), id.isUndefined() ? QJsonValue(QJsonValue::Null) : id},
-        {QStringLiteral("error"),
-         QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}},
+        {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}},
     };
 }
 
 McpServer::McpServer(CommandRegistry *registry, std::function<void(const QString &)> log)
-    : m_registry(registry), m_log(std::move(log))
+    : m_registry(registry)
+    , m_log(std::move(log))
 {
 }
 
@@ -89,8 +89,7 @@ std::optional<QJsonObject> McpServer::handleLine(const QByteArray &line) const
         return jsonRpcError(QJsonValue::Null, parseErrorCode,
                             QStringLiteral("Parse error: %1").arg(parseError.errorString()));
     if (!document.isObject())
-        return jsonRpcError(QJsonValue::Null, parseErrorCode,
-                            QStringLiteral("Parse error: expected a JSON object."));
+        return jsonRpcError(QJsonValue::Null, parseErrorCode, QStringLiteral("Parse error: expected a JSON object."));
     return handleRequest(document.object());
 }
 
@@ -99,8 +98,7 @@ std::optional<QJsonObject> McpServer::handleRequest(const QJsonObject &request) 
     const bool hasId = request.contains(QLatin1String("id"));
     const QJsonValue id = hasId ? request.value(QLatin1String("id")) : QJsonValue(QJsonValue::Null);
     const QJsonValue method = request.value(QLatin1String("method"));
-    if (request.value(QLatin1String("jsonrpc")).toString() != QLatin1String("2.0")
-        || !method.isString())
+    if (request.value(QLatin1String("jsonrpc")).toString() != QLatin1String("2.0") || !method.isString())
         return jsonRpcError(id, invalidRequestCode, QStringLiteral("Invalid JSON-RPC 2.0 request."));
 
     if (!hasId)
@@ -113,15 +111,14 @@ std::optional<QJsonObject> McpServer::handleRequest(const QJsonObject &request) 
         if (version.isEmpty())
             version = defaultProtocolVersion;
         return jsonRpcResult(
-            id, QJsonObject{
-                    {QStringLiteral("protocolVersion"), version},
-                    {QStringLiteral("capabilities"),
-                     QJsonObject{{QStringLiteral("tools"),
-                                  QJsonObject{{QStringLiteral("listChanged"), false}}}}},
-                    {QStringLiteral("serverInfo"),
-                     QJsonObject{{QStringLiteral("name"), QStringLiteral("quorvel")},
-                                 {QStringLiteral("version"), QStringLiteral(QV_VERSION)}}},
-                });
+            id,
+            QJsonObject{
+                {QStringLiteral("protocolVersion"), version},
+                {QStringLiteral("capabilities"),
+                 QJsonObject{{QStringLiteral("tools"), QJsonObject{{QStringLiteral("listChanged"), false}}}}},
+                {QStringLiteral("serverInfo"), QJsonObject{{QStringLiteral("name"), QStringLiteral("quorvel")},
+                                                           {QStringLiteral("version"), QStringLiteral(QV_VERSION)}}},
+            });
     }
     if (name == QLatin1String("ping"))
         return jsonRpcResult(id, QJsonObject());
@@ -141,8 +138,7 @@ QJsonObject McpServer::callTool(const QJsonValue &id, const QJsonObject &params)
         return jsonRpcError(id, invalidParamsCode, QStringLiteral("Unknown tool '%1'.").arg(name));
     const QJsonValue argumentsValue = params.value(QLatin1String("arguments"));
     if (!argumentsValue.isUndefined() && !argumentsValue.isNull() && !argumentsValue.isObject())
-        return jsonRpcError(id, invalidParamsCode,
-                            QStringLiteral("Param 'arguments' must be an object."));
+        return jsonRpcError(id, invalidParamsCode, QStringLiteral("Param 'arguments' must be an object."));
 
     ExecutionOptions options;
     options.log = m_log;
@@ -152,8 +148,7 @@ QJsonObject McpServer::callTool(const QJsonValue &id, const QJsonObject &params)
 
     QJsonObject answer{
         {QStringLiteral("content"),
-         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                {QStringLiteral("text"), text}}}},
+         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}}}},
         {QStringLiteral("isError"), !result.ok},
     };
     if (result.ok)

@@ -21,8 +21,7 @@ QJsonObject jsonRpcError(const QJsonValue &id, int code, const QString &message)
 
 /// JSON-RPC 2.0 over stdin/stdout, one message per line, exposing the
 /// registry's commands as tools. Keeps no state between requests.
-class McpServer
-{
+class McpServer {
 public:
     McpServer(CommandRegistry *registry, std::function<void(const QString &)> log);
 

@@ -7,8 +7,7 @@
 
 namespace qv::agent {
 
-QJsonObject objectSchema(const QJsonObject &properties, const QStringList &required,
-                         bool additionalProperties)
+QJsonObject objectSchema(const QJsonObject &properties, const QStringList &required, bool additionalProperties)
 {
     return QJsonObject{
         {QStringLiteral("type"), QStringLiteral("object")},
@@ -56,8 +55,7 @@ QJsonObject commonScanProperties()
         {QStringLiteral("min_size_bytes"),
          integerProperty(QStringLiteral("Minimum folder size in bytes (default 1024)."), 0)},
         {QStringLiteral("similarity_threshold"),
-         numberProperty(QStringLiteral("Minimum similarity ratio for partial matches (default 0.5)."),
-                        0.1, 1.0)},
+         numberProperty(QStringLiteral("Minimum similarity ratio for partial matches (default 0.5)."), 0.1, 1.0)},
         {QStringLiteral("ignore_hidden"),
          booleanProperty(QStringLiteral("Ignore hidden and OS noise files (default true)."))},
         {QStringLiteral("sample_hashing"),
@@ -67,22 +65,19 @@ QJsonObject commonScanProperties()
 
 QJsonObject scanOutputSchema()
 {
-    const auto typed = [](const QJsonValue &type) {
-        return QJsonObject{{QStringLiteral("type"), type}};
-    };
+    const auto typed = [](const QJsonValue &type) { return QJsonObject{{QStringLiteral("type"), type}}; };
     const QJsonObject properties{
         {QStringLiteral("mode"), typed(QStringLiteral("string"))},
         {QStringLiteral("summary"), typed(QStringLiteral("object"))},
         {QStringLiteral("matches"), typed(QStringLiteral("array"))},
         {QStringLiteral("total_matches"), typed(QStringLiteral("integer"))},
         {QStringLiteral("returned_matches"), typed(QStringLiteral("integer"))},
-        {QStringLiteral("next_cursor"),
-         typed(QJsonArray{QStringLiteral("string"), QStringLiteral("null")})},
+        {QStringLiteral("next_cursor"), typed(QJsonArray{QStringLiteral("string"), QStringLiteral("null")})},
     };
     return objectSchema(properties,
-                        {QStringLiteral("mode"), QStringLiteral("summary"),
-                         QStringLiteral("matches"), QStringLiteral("total_matches"),
-                         QStringLiteral("returned_matches"), QStringLiteral("next_cursor")},
+                        {QStringLiteral("mode"), QStringLiteral("summary"), QStringLiteral("matches"),
+                         QStringLiteral("total_matches"), QStringLiteral("returned_matches"),
+                         QStringLiteral("next_cursor")},
                         true);
 }
 
@@ -91,8 +86,7 @@ namespace {
 // The bound checks shared by "integer" and "number"; `formatBound` writes a
 // bound the way the property kind states it.
 template<typename Format>
-QString checkBounds(const QString &name, double value, const QJsonObject &property,
-                    Format formatBound)
+QString checkBounds(const QString &name, double value, const QJsonObject &property, Format formatBound)
 {
     const QJsonValue minimum = property.value(QLatin1String("minimum"));
     if (!minimum.isUndefined() && value < minimum.toDouble())
@@ -128,9 +122,8 @@ QString checkValue(const QString &name, const QJsonValue &value, const QJsonObje
     if (type == QLatin1String("number")) {
         if (!value.isDouble())
             return QStringLiteral("Argument '%1' must be a number.").arg(name);
-        return checkBounds(name, value.toDouble(), property, [](const QJsonValue &bound) {
-            return QString::number(bound.toDouble(), 'g', 6);
-        });
+        return checkBounds(name, value.toDouble(), property,
+                           [](const QJsonValue &bound) { return QString::number(bound.toDouble(), 'g', 6); });
     }
     if (type == QLatin1String("boolean")) {
         if (!value.isBool())

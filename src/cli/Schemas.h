@@ -10,8 +10,7 @@ namespace qv::agent {
 
 /// {"type": "object", "properties", "required" (always present, list order),
 /// "additionalProperties"}.
-QJsonObject objectSchema(const QJsonObject &properties, const QStringList &required,
-                         bool additionalProperties);
+QJsonObject objectSchema(const QJsonObject &properties, const QStringList &required, bool additionalProperties);
 
 QJsonObject booleanProperty(const QString &description);
 QJsonObject integerProperty(const QString &description, int minimum);

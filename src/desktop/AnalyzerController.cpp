@@ -147,8 +147,7 @@ MatchIndexGroups groupByFolderA(const QList<qsizetype> &indexes, const QList<Fol
 // check and the queueing happen under the guard's lock, so destruction
 // cannot come in between. Calls still queued when the controller goes are
 // discarded with it.
-template<typename Body>
-void postToController(const AnalysisRequest &request, Body &&body)
+template<typename Body> void postToController(const AnalysisRequest &request, Body &&body)
 {
     const std::lock_guard lock(request.controller->mutex);
     AnalyzerController *controller = request.controller->controller;
@@ -376,8 +375,7 @@ bool AnalyzerController::isBusy() const
 
 bool AnalyzerController::canStartAnalysis() const
 {
-    return !isBusy() && !m_folderAPath.isEmpty()
-           && (isSingleVolume(m_mode) || !m_folderBPath.isEmpty());
+    return !isBusy() && !m_folderAPath.isEmpty() && (isSingleVolume(m_mode) || !m_folderBPath.isEmpty());
 }
 
 int AnalyzerController::plannedAction(const QUuid &matchId) const
@@ -499,7 +497,7 @@ PlannedActionsSummary AnalyzerController::scriptSummary(int format) const
 }
 
 PlannedActionsSummary AnalyzerController::scriptSummaryOf(int mode, const QList<FolderMatch> &matches,
-                                                           const QHash<QUuid, int> &plannedActions, int format)
+                                                          const QHash<QUuid, int> &plannedActions, int format)
 {
     // What the script does, not how it proves it: the settings of the
     // proof change no count.
@@ -642,8 +640,8 @@ void AnalyzerController::applySessionWith(const AnalysisSession &session, std::o
     m_resultSettings = session.settings;
     m_includeIntraVolumeDuplicates = session.includeIntraVolumeDuplicates;
     m_plannedActions = plannedActionValues(session.plannedActions);
-    takeResults(QList(session.scannedNodesA), QList(session.scannedNodesB), QList(session.matches),
-                session.summary, std::move(trees));
+    takeResults(QList(session.scannedNodesA), QList(session.scannedNodesB), QList(session.matches), session.summary,
+                std::move(trees));
 
     m_phase = int(AnalysisPhase::Ready);
     m_layoutMode = int(isSingleVolume(m_mode) ? ui::LayoutMode::linkedTree : ui::LayoutMode::dualTree);
@@ -672,8 +670,9 @@ HierarchyTrees AnalyzerController::buildTrees(const QList<FolderNode> &foldersA,
     // Tree B is built on the pool while tree A is built here; both only read
     // the folders and matches, and large trees take a while each. A task the
     // pool has not started yet runs here when its result is asked for.
-    QFuture<std::shared_ptr<HierarchyTreeNode>> treeB = QtConcurrent::run(
-        QThreadPool::globalInstance(), [&sideB, &matches, mode] { return buildHierarchyTree(sideB, matches, false, mode); });
+    QFuture<std::shared_ptr<HierarchyTreeNode>> treeB =
+        QtConcurrent::run(QThreadPool::globalInstance(),
+                          [&sideB, &matches, mode] { return buildHierarchyTree(sideB, matches, false, mode); });
     HierarchyTrees trees;
     trees.a = buildHierarchyTree(foldersA, matches, true, mode);
     trees.b = treeB.takeResult();
@@ -769,9 +768,8 @@ void AnalyzerController::runAnalysis(AnalysisRequest request)
     const bool single = request.run.singleVolume;
 
     auto postPhase = [&request, generation](AnalysisPhase phase, const QString &text) {
-        postToController(request, [generation, phase, text](AnalyzerController &c) {
-            c.applyPhase(generation, int(phase), text);
-        });
+        postToController(
+            request, [generation, phase, text](AnalyzerController &c) { c.applyPhase(generation, int(phase), text); });
     };
     AnalysisRunCallbacks callbacks;
     callbacks.step = [&postPhase, single](AnalysisStep step) {
@@ -779,14 +777,12 @@ void AnalyzerController::runAnalysis(AnalysisRequest request)
         postPhase(phase, text);
     };
     callbacks.progressA = [&request, generation](const ScanProgress &progress) {
-        postToController(request, [generation, progress](AnalyzerController &c) {
-            c.applyProgressA(generation, progress);
-        });
+        postToController(request,
+                         [generation, progress](AnalyzerController &c) { c.applyProgressA(generation, progress); });
     };
     callbacks.progressB = [&request, generation](const ScanProgress &progress) {
-        postToController(request, [generation, progress](AnalyzerController &c) {
-            c.applyProgressB(generation, progress);
-        });
+        postToController(request,
+                         [generation, progress](AnalyzerController &c) { c.applyProgressB(generation, progress); });
     };
     callbacks.comparisonStatus = [&postPhase](const QString &text) { postPhase(AnalysisPhase::Comparing, text); };
 
@@ -802,15 +798,15 @@ void AnalyzerController::runAnalysis(AnalysisRequest request)
         return;
     }
     if (single) {
-        postToController(request, [generation, folders = std::move(run.scanA.nodes),
-                                   matches = std::move(run.comparison.matches),
-                                   summary = run.comparison.summary](AnalyzerController &c) mutable {
-            c.applySingleResults(generation, std::move(folders), std::move(matches), summary);
-        });
+        postToController(request,
+                         [generation, folders = std::move(run.scanA.nodes), matches = std::move(run.comparison.matches),
+                          summary = run.comparison.summary](AnalyzerController &c) mutable {
+                             c.applySingleResults(generation, std::move(folders), std::move(matches), summary);
+                         });
         return;
     }
-    postToController(request, [generation, foldersA = std::move(run.scanA.nodes),
-                               foldersB = std::move(run.scanB.nodes), matches = std::move(run.comparison.matches),
+    postToController(request, [generation, foldersA = std::move(run.scanA.nodes), foldersB = std::move(run.scanB.nodes),
+                               matches = std::move(run.comparison.matches),
                                summary = run.comparison.summary](AnalyzerController &c) mutable {
         c.applyDualResults(generation, std::move(foldersA), std::move(foldersB), std::move(matches), summary);
     });

@@ -11,8 +11,7 @@ QString dataToolTip(const QString &text)
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines)
         line = line.toHtmlEscaped();
-    return QStringLiteral("<qt><p style=\"white-space:pre\">%1</p></qt>")
-        .arg(lines.join(QStringLiteral("<br>")));
+    return QStringLiteral("<qt><p style=\"white-space:pre\">%1</p></qt>").arg(lines.join(QStringLiteral("<br>")));
 }
 
 } // namespace qv::ui

@@ -114,9 +114,8 @@ QString counterpartText(const FolderNode &other)
 void markMatched(HierarchyTreeNode &node, const FolderNode &folder, qsizetype matchPosition, TreeIndex &index)
 {
     const FolderMatch &match = index.matchList.at(matchPosition);
-    const bool sideA = index.singleVolume || match.scope != MatchScope::crossVolume
-                           ? folder.id == match.folderA.id
-                           : index.isTreeA;
+    const bool sideA =
+        index.singleVolume || match.scope != MatchScope::crossVolume ? folder.id == match.folderA.id : index.isTreeA;
     node.counterpart = counterpartText(sideA ? match.folderB : match.folderA);
     switch (match.category) {
     case MatchCategory::exactDuplicate:
@@ -255,8 +254,8 @@ std::shared_ptr<HierarchyTreeNode> HierarchyTreeNode::filteredCopy(bool showUniq
         const HierarchyTreeNode &node = *done.node;
 
         NodePtr copy;
-        const bool hiddenUnique = !showUnique && node.status == int(HierarchyNodeStatus::unmatched)
-                                  && done.kept.isEmpty();
+        const bool hiddenUnique =
+            !showUnique && node.status == int(HierarchyNodeStatus::unmatched) && done.kept.isEmpty();
         if (!hiddenUnique && (needle.isEmpty() || !done.kept.isEmpty() || needle.foundInFolder(node))) {
             copy = std::make_shared<HierarchyTreeNode>(node);
             copy->children = std::move(done.kept);
@@ -269,9 +268,8 @@ std::shared_ptr<HierarchyTreeNode> HierarchyTreeNode::filteredCopy(bool showUniq
     return result;
 }
 
-std::shared_ptr<HierarchyTreeNode> buildHierarchyTree(const QList<FolderNode> &nodes,
-                                                      const QList<FolderMatch> &matches, bool isTreeA,
-                                                      int mode)
+std::shared_ptr<HierarchyTreeNode> buildHierarchyTree(const QList<FolderNode> &nodes, const QList<FolderMatch> &matches,
+                                                      bool isTreeA, int mode)
 {
     if (nodes.isEmpty())
         return nullptr;

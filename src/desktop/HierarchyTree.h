@@ -69,8 +69,7 @@ struct HierarchyTreeNode {
 /// with an empty relative path (else the first folder); folders whose parent
 /// is not among `nodes` are left out. A folder in several matches takes the
 /// last of them in list order.
-std::shared_ptr<HierarchyTreeNode> buildHierarchyTree(const QList<FolderNode> &nodes,
-                                                      const QList<FolderMatch> &matches, bool isTreeA,
-                                                      int mode);
+std::shared_ptr<HierarchyTreeNode> buildHierarchyTree(const QList<FolderNode> &nodes, const QList<FolderMatch> &matches,
+                                                      bool isTreeA, int mode);
 
 } // namespace qv

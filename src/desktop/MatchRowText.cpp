@@ -69,8 +69,8 @@ QString escapedToolTip(const QStringList &lines)
 
 QString matchPathsToolTip(const FolderMatch &match)
 {
-    return escapedToolTip({QStringLiteral("Folder A: ") + match.folderA.path,
-                           QStringLiteral("Folder B: ") + match.folderB.path});
+    return escapedToolTip(
+        {QStringLiteral("Folder A: ") + match.folderA.path, QStringLiteral("Folder B: ") + match.folderB.path});
 }
 
 QString folderPathToolTip(const FolderNode &folder)

@@ -6,7 +6,7 @@
 namespace qv {
 struct FolderMatch;
 struct FolderNode;
-}
+} // namespace qv
 
 /// The texts of a match row, shared by every view that lists matches one
 /// row each (match list, linked tree, decision queue).

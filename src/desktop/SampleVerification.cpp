@@ -20,8 +20,7 @@ constexpr qsizetype kSampledFiles = 50;
 // Relative paths come from session files, which anyone can edit.
 bool staysInsideFolder(const QString &relativePath)
 {
-    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/'))
-        || relativePath.contains(QChar(u'\0')))
+    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/')) || relativePath.contains(QChar(u'\0')))
         return false;
     for (const QStringView part : QStringView(relativePath).split(QLatin1Char('/'))) {
         if (part == u"..")

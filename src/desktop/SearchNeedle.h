@@ -18,8 +18,7 @@ public:
     /// Found in a folder's name or in its path from its root: what the
     /// folder and match filters search. `Folder` is anything with those two
     /// texts (a scanned folder, a tree node).
-    template <typename Folder>
-    bool foundInFolder(const Folder &folder) const
+    template<typename Folder> bool foundInFolder(const Folder &folder) const
     {
         return foundIn(folder.name) || foundIn(folder.relativePathFromRoot);
     }

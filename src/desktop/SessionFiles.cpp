@@ -37,7 +37,8 @@ bool holdsSessionMembers(const QByteArray &json)
 {
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     const QStringList &members = sessionMembers();
-    return std::any_of(members.cbegin(), members.cend(), [&root](const QString &member) { return root.contains(member); });
+    return std::any_of(members.cbegin(), members.cend(),
+                       [&root](const QString &member) { return root.contains(member); });
 }
 
 /// A session read from a document without any session member has nothing
@@ -45,8 +46,8 @@ bool holdsSessionMembers(const QByteArray &json)
 bool looksEmpty(const AnalysisSession &session)
 {
     return !session.summary && session.matches.isEmpty() && session.scannedNodesA.isEmpty()
-        && session.scannedNodesB.isEmpty() && session.plannedActions.isEmpty() && session.folderAPath.isEmpty()
-        && session.folderBPath.isEmpty();
+           && session.scannedNodesB.isEmpty() && session.plannedActions.isEmpty() && session.folderAPath.isEmpty()
+           && session.folderBPath.isEmpty();
 }
 
 // Both run on a pool thread and touch nothing but their arguments.

@@ -8,8 +8,7 @@
 
 #include <optional>
 
-template <typename T>
-class QFutureWatcher;
+template<typename T> class QFutureWatcher;
 
 namespace qv::ui {
 

@@ -57,10 +57,10 @@ bool refuseRoots(const AnalysisRunRequest &request, AnalysisRunResult &run)
         for (const Root &root : roots) {
             if (platform::isDirectory(root.path))
                 continue;
-            setFailure(run, AnalysisFailure::rootNotFound, root.root,
-                       single ? QStringLiteral("Directory not found: %1").arg(root.path)
-                              : QStringLiteral("Source %1 directory not found: %2")
-                                    .arg(sourceLetter(root.root), root.path));
+            setFailure(
+                run, AnalysisFailure::rootNotFound, root.root,
+                single ? QStringLiteral("Directory not found: %1").arg(root.path)
+                       : QStringLiteral("Source %1 directory not found: %2").arg(sourceLetter(root.root), root.path));
             return true;
         }
     }
@@ -68,10 +68,10 @@ bool refuseRoots(const AnalysisRunRequest &request, AnalysisRunResult &run)
         // Otherwise a root that is not a directory is left to its scan.
         if ((!request.refuseMissingRootsFirst && !platform::isDirectory(root.path)) || canListDirectory(root.path))
             continue;
-        setFailure(run, AnalysisFailure::rootUnreadable, root.root,
-                   single ? QStringLiteral("Directory cannot be read: %1").arg(root.path)
-                          : QStringLiteral("Source %1 directory cannot be read: %2")
-                                .arg(sourceLetter(root.root), root.path));
+        setFailure(
+            run, AnalysisFailure::rootUnreadable, root.root,
+            single ? QStringLiteral("Directory cannot be read: %1").arg(root.path)
+                   : QStringLiteral("Source %1 directory cannot be read: %2").arg(sourceLetter(root.root), root.path));
         return true;
     }
     return false;

@@ -62,21 +62,19 @@ struct AcrossTwoLists {
     const Folders &seconds() const { return secondList; }
 
     template<typename Visit>
-    void forEachPairSharingKey(const PositionIndex &ofSeconds, FolderKey keyOf, KeyLimit limit,
-                               Visit &&visit) const
+    void forEachPairSharingKey(const PositionIndex &ofSeconds, FolderKey keyOf, KeyLimit limit, Visit &&visit) const
     {
         for (const FolderNode *first : firstList) {
             if (isCancelled(cancel))
                 return;
             qsizetype taken = 0;
             bool goOn = true;
-            ofSeconds.forEachPosition(keyOf(*first), limit.skipCrowded ? int(limit.count) : INT_MAX,
-                                      [&](int position) {
-                                          if (taken++ == limit.count)
-                                              return false;
-                                          goOn = visit(first, secondList.at(position));
-                                          return goOn;
-                                      });
+            ofSeconds.forEachPosition(keyOf(*first), limit.skipCrowded ? int(limit.count) : INT_MAX, [&](int position) {
+                if (taken++ == limit.count)
+                    return false;
+                goOn = visit(first, secondList.at(position));
+                return goOn;
+            });
             if (!goOn)
                 return;
         }
@@ -176,8 +174,7 @@ void offerCandidate(const CandidatePair &pair, QSet<FolderPair> &seen, QList<Can
 // smaller folder, in the order of the positions (not of the hash), so the
 // caps keep the same pairs every run.
 void selectVotedPairs(const QHash<VotedPair, int> &votes, const Folders &firsts, const Folders &seconds,
-                      double threshold, bool fewerFilesFirst, QSet<FolderPair> &seen,
-                      QList<CandidatePair> &candidates)
+                      double threshold, bool fewerFilesFirst, QSet<FolderPair> &seen, QList<CandidatePair> &candidates)
 {
     std::vector<std::pair<VotedPair, int>> ordered;
     ordered.reserve(size_t(votes.size()));
@@ -196,8 +193,7 @@ void selectVotedPairs(const QHash<VotedPair, int> &votes, const Folders &firsts,
     }
 }
 
-template<typename Form>
-QList<CandidatePair> exactPairsOf(const Form &form, const OverlapGuard &guard)
+template<typename Form> QList<CandidatePair> exactPairsOf(const Form &form, const OverlapGuard &guard)
 {
     QList<CandidatePair> pairs;
     const PositionIndex byFingerprint = indexFolders(form.seconds(), fingerprintKey);

@@ -11,11 +11,9 @@
 
 namespace qv {
 
-ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
-                                           const QList<FolderNode> &foldersB,
-                                           bool includeIntraVolumeDuplicates,
-                                           double durationSeconds, const StatusCallback &status,
-                                           const std::atomic<bool> *cancel) const
+ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                                           bool includeIntraVolumeDuplicates, double durationSeconds,
+                                           const StatusCallback &status, const std::atomic<bool> *cancel) const
 {
     // What each folder is on disk, and where the records below it are, is
     // read once for all three stages.
@@ -48,8 +46,8 @@ ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
     // there, else inside A. Identities tell more than paths only where some
     // directory is reached by two paths; elsewhere the matches' folders are
     // not looked at on disk again.
-    const bool byIdentity = identitiesA.hasAliases() || identitiesB.hasAliases()
-                            || identitiesA.sharesDirectoriesWith(identitiesB);
+    const bool byIdentity =
+        identitiesA.hasAliases() || identitiesB.hasAliases() || identitiesA.sharesDirectoriesWith(identitiesB);
     keepFirstOfEachDirectoryPair({&cross.matches, &internalA.matches, &internalB.matches}, byIdentity);
 
     ComparisonResult merged;
@@ -70,8 +68,7 @@ ComparisonResult ComparisonEngine::compare(const QList<FolderNode> &foldersA,
 }
 
 ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode> &foldersA,
-                                                          const QList<FolderNode> &foldersB,
-                                                          double durationSeconds,
+                                                          const QList<FolderNode> &foldersB, double durationSeconds,
                                                           const std::atomic<bool> *cancel) const
 {
     const FolderIdentities identitiesA(foldersA);
@@ -82,9 +79,8 @@ ComparisonResult ComparisonEngine::findCrossVolumeMatches(const QList<FolderNode
     return crossVolumeStage(files, foldersA, identitiesA, foldersB, identitiesB, durationSeconds, cancel);
 }
 
-ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode> &folders,
-                                                          double durationSeconds, MatchScope scope,
-                                                          const std::atomic<bool> *cancel) const
+ComparisonResult ComparisonEngine::findInternalDuplicates(const QList<FolderNode> &folders, double durationSeconds,
+                                                          MatchScope scope, const std::atomic<bool> *cancel) const
 {
     const FolderIdentities identities(folders);
     const FolderSubtrees subtrees(folders);

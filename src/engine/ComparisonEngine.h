@@ -31,25 +31,22 @@ public:
     /// Cross-volume stage, then (when asked and not cancelled) the internal
     /// stage of A and of B, merged into one ordered result.
     ComparisonResult compare(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
-                             bool includeIntraVolumeDuplicates, double durationSeconds,
-                             const StatusCallback &status, const std::atomic<bool> *cancel) const;
+                             bool includeIntraVolumeDuplicates, double durationSeconds, const StatusCallback &status,
+                             const std::atomic<bool> *cancel) const;
 
     /// Pairs folders of A with folders of B. A and B may overlap on disk
     /// (also through bind mounts: directories are told apart by device and
     /// inode as well as by path); a folder is then never paired with itself,
     /// nor with a folder that contains it or lies inside it, and one pair of
     /// directories is reported once.
-    ComparisonResult findCrossVolumeMatches(const QList<FolderNode> &foldersA,
-                                            const QList<FolderNode> &foldersB,
-                                            double durationSeconds,
-                                            const std::atomic<bool> *cancel) const;
+    ComparisonResult findCrossVolumeMatches(const QList<FolderNode> &foldersA, const QList<FolderNode> &foldersB,
+                                            double durationSeconds, const std::atomic<bool> *cancel) const;
 
     /// Pairs unrelated folders of one scan (neither the same directory on
     /// disk nor nested, by path or by identity); the root never takes part.
     /// `scope` (internalA or internalB) is written into every match and
     /// decides which side of the summary is filled.
-    ComparisonResult findInternalDuplicates(const QList<FolderNode> &folders, double durationSeconds,
-                                            MatchScope scope,
+    ComparisonResult findInternalDuplicates(const QList<FolderNode> &folders, double durationSeconds, MatchScope scope,
                                             const std::atomic<bool> *cancel) const;
 
     /// True when relA and relB sit at the same relative place below a pair

@@ -8,10 +8,14 @@ namespace qv {
 namespace {
 
 const QLatin1StringView kNoiseNames[] = {
-    QLatin1StringView(".ds_store"),       QLatin1StringView("thumbs.db"),
-    QLatin1StringView("desktop.ini"),     QLatin1StringView(".spotlight-v100"),
-    QLatin1StringView(".trashes"),        QLatin1StringView(".fseventsd"),
-    QLatin1StringView(".temporaryitems"), QLatin1StringView("$recycle.bin"),
+    QLatin1StringView(".ds_store"),
+    QLatin1StringView("thumbs.db"),
+    QLatin1StringView("desktop.ini"),
+    QLatin1StringView(".spotlight-v100"),
+    QLatin1StringView(".trashes"),
+    QLatin1StringView(".fseventsd"),
+    QLatin1StringView(".temporaryitems"),
+    QLatin1StringView("$recycle.bin"),
     QLatin1StringView("system volume information"),
 };
 

@@ -88,8 +88,7 @@ QString fingerprintOf(const Files &sortedFiles, const QList<QPair<QString, QStri
 
 } // namespace
 
-QString computeStructuralFingerprint(const QList<FileItem> &files,
-                                     const QList<QPair<QString, QString>> &subfolders)
+QString computeStructuralFingerprint(const QList<FileItem> &files, const QList<QPair<QString, QString>> &subfolders)
 {
     if (files.isEmpty() && subfolders.isEmpty())
         return QStringLiteral("empty-folder");
@@ -98,8 +97,7 @@ QString computeStructuralFingerprint(const QList<FileItem> &files,
     sortedFiles.reserve(size_t(files.size()));
     for (const FileItem &file : files)
         sortedFiles.emplace_back(&file.relativePath, file.size);
-    std::sort(sortedFiles.begin(), sortedFiles.end(),
-              [](const auto &a, const auto &b) { return *a.first < *b.first; });
+    std::sort(sortedFiles.begin(), sortedFiles.end(), [](const auto &a, const auto &b) { return *a.first < *b.first; });
     return fingerprintOf(sortedFiles, subfolders);
 }
 

@@ -13,8 +13,7 @@ namespace qv {
 /// Merkle-style SHA-256 over the sorted direct files (name and size) and the
 /// sorted direct subfolders (name and fingerprint); "empty-folder" when both
 /// lists are empty.
-QString computeStructuralFingerprint(const QList<FileItem> &files,
-                                     const QList<QPair<QString, QString>> &subfolders);
+QString computeStructuralFingerprint(const QList<FileItem> &files, const QList<QPair<QString, QString>> &subfolders);
 /// The same for a table's files, named by their keys.
 QString structuralFingerprintOfTable(const FileTable &files, const QList<QPair<QString, QString>> &subfolders);
 

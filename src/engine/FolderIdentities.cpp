@@ -74,9 +74,9 @@ const FolderNode *FolderIdentities::folderWith(const platform::FileIdentity &ide
 
 bool FolderIdentities::hasAliases() const
 {
-    return std::adjacent_find(m_sorted.begin(), m_sorted.end(), [](const Entry &x, const Entry &y) {
-               return x.first == y.first;
-           }) != m_sorted.end();
+    return std::adjacent_find(m_sorted.begin(), m_sorted.end(),
+                              [](const Entry &x, const Entry &y) { return x.first == y.first; })
+           != m_sorted.end();
 }
 
 bool FolderIdentities::sharesDirectoriesWith(const FolderIdentities &other) const

@@ -87,8 +87,7 @@ private:
 /// Keys to the positions (in one folder list) that hold them, in the order
 /// they were added. The positions live in one flat array, chained per key,
 /// so an index of hundreds of thousands of keys needs no list per key.
-template<typename Key>
-class KeyPositions {
+template<typename Key> class KeyPositions {
 public:
     explicit KeyPositions(qsizetype expected)
         : m_ids(makeIds(expected))
@@ -119,16 +118,14 @@ public:
 
     /// Calls `visit(position)` for the positions of `key` until it returns
     /// false; nothing when more than `maxCount` positions hold the key.
-    template<typename Visit>
-    void forEachPosition(const Key &key, int maxCount, Visit &&visit) const
+    template<typename Visit> void forEachPosition(const Key &key, int maxCount, Visit &&visit) const
     {
         if (const int id = idOf(key); id >= 0)
             forEachPositionOf(id, maxCount, visit);
     }
 
     /// The same for the chain that `add` returned.
-    template<typename Visit>
-    void forEachPositionOf(int id, int maxCount, Visit &&visit) const
+    template<typename Visit> void forEachPositionOf(int id, int maxCount, Visit &&visit) const
     {
         const Chain &chain = m_chains[size_t(id)];
         if (chain.count > maxCount)
@@ -141,8 +138,7 @@ public:
 
     /// Calls `visit(count, firstPositions)` for every key, with the number of
     /// its positions and the first `gathered` of them, until it returns false.
-    template<typename Visit>
-    void forEachGroup(qsizetype gathered, Visit &&visit) const
+    template<typename Visit> void forEachGroup(qsizetype gathered, Visit &&visit) const
     {
         QVarLengthArray<int, 32> positions;
         for (int id = 0; id < int(m_chains.size()); ++id) {
@@ -220,7 +216,7 @@ public:
 private:
     static constexpr int kPerFolder = 40;
 
-    std::vector<quint64> m_ranks;  // folder after folder, in no order within one
+    std::vector<quint64> m_ranks;   // folder after folder, in no order within one
     std::vector<qsizetype> m_first; // where each folder's ranks start
 };
 
@@ -237,8 +233,7 @@ public:
     /// Calls `visit(position)` for the indexed folders that hold a sampled
     /// key of the voter at `voter`, key after key, skipping keys that more
     /// than `maxCount` folders hold; `false` ends that key's folders.
-    template<typename Visit>
-    void forEachSharingKeysWith(int voter, int maxCount, Visit &&visit) const
+    template<typename Visit> void forEachSharingKeysWith(int voter, int maxCount, Visit &&visit) const
     {
         if (m_voterKeys) {
             for (const quint64 *key = m_voterKeys->begin(voter); key != m_voterKeys->end(voter); ++key)

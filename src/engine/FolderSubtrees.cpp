@@ -155,8 +155,8 @@ bool FolderSubtrees::measure()
     for (int k = 0; k < count; ++k) {
         const int position = positionAt(k);
         const FolderNode &folder = m_folders.at(position);
-        while (!chain.empty() && !isStrictlyBelow(folder.relativePathFromRoot,
-                                                  m_folders.at(chain.back()).relativePathFromRoot))
+        while (!chain.empty()
+               && !isStrictlyBelow(folder.relativePathFromRoot, m_folders.at(chain.back()).relativePathFromRoot))
             close(k);
         Span &span = m_spans[size_t(position)];
         span.first = k;

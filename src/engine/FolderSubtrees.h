@@ -28,8 +28,7 @@ public:
     /// it, each before the folders below it, with the sub-folder's path
     /// below `folder` ('/'-separated; empty for `folder` itself). Only for a
     /// folder the index covers.
-    template<typename Visit>
-    void forEachBelow(const FolderNode &folder, Visit &&visit) const
+    template<typename Visit> void forEachBelow(const FolderNode &folder, Visit &&visit) const
     {
         const Span &span = m_spans[size_t(positionOf(folder))];
         const qsizetype cut = folder.relativePathFromRoot.isEmpty() ? 0 : folder.relativePathFromRoot.size() + 1;
@@ -40,8 +39,7 @@ public:
     }
 
     /// Calls `visit(child)` for each folder right below a covered folder.
-    template<typename Visit>
-    void forEachChild(const FolderNode &folder, Visit &&visit) const
+    template<typename Visit> void forEachChild(const FolderNode &folder, Visit &&visit) const
     {
         const Span &span = m_spans[size_t(positionOf(folder))];
         for (int k = span.first + 1; k < span.end;) {

@@ -86,8 +86,7 @@ void LoadedFilesMemo::forget(const FolderNode *folder)
 // Every load ranks each of its files, so any set used again is kept.
 void LoadedFilesMemo::keepIfUsedAgain(Cache &cache, const FolderNode *folder, const LoadedFiles &loaded)
 {
-    if (m_remainingUses.value(folder) > 1
-        && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
+    if (m_remainingUses.value(folder) > 1 && m_cachedFiles + loaded.files.size() <= kMaxCachedFiles) {
         m_cachedFiles += loaded.files.size();
         cache.insert(folder, loaded);
     }

@@ -22,8 +22,7 @@ bool isCoveredByMatchedAncestor(const QString &relA, const QString &relB, const 
     for (qsizetype cut = relA.lastIndexOf(QLatin1Char('/')); cut > 0;
          cut = relA.lastIndexOf(QLatin1Char('/'), cut - 1)) {
         const auto ancestor = matchedPartners.constFind(relA.left(cut));
-        if (ancestor != matchedPartners.cend()
-            && partnerHasSameTail(*ancestor, QStringView(relA).mid(cut + 1)))
+        if (ancestor != matchedPartners.cend() && partnerHasSameTail(*ancestor, QStringView(relA).mid(cut + 1)))
             return true;
     }
     if (!relA.isEmpty()) {

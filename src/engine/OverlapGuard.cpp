@@ -67,8 +67,8 @@ QString directoryKey(const FolderNode &folder, const std::optional<platform::Fil
     return QLatin1Char('u') + folder.id.toString(QUuid::WithoutBraces);
 }
 
-DirectoryPair directoryPair(const FolderNode &x, const std::optional<platform::FileIdentity> &idX,
-                            const FolderNode &y, const std::optional<platform::FileIdentity> &idY)
+DirectoryPair directoryPair(const FolderNode &x, const std::optional<platform::FileIdentity> &idX, const FolderNode &y,
+                            const std::optional<platform::FileIdentity> &idY)
 {
     QString keyX = directoryKey(x, idX);
     QString keyY = directoryKey(y, idY);

@@ -150,8 +150,7 @@ struct WalkState {
     std::vector<std::pair<QString, QString>> stack; // (relative path, absolute path)
 };
 
-void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
-                      platform::RawDirEntry &&entry)
+void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath, platform::RawDirEntry &&entry)
 {
     if (isSkippedEntry(entry, walk.ignoreNoise))
         return;
@@ -162,8 +161,7 @@ void visitLoadedEntry(WalkState &walk, const QString &listedRelativePath,
         walk.stop.store(true, std::memory_order_relaxed);
         return;
     }
-    QString rel = listedRelativePath.isEmpty() ? entry.name
-                                               : listedRelativePath + QLatin1Char('/') + entry.name;
+    QString rel = listedRelativePath.isEmpty() ? entry.name : listedRelativePath + QLatin1Char('/') + entry.name;
     if (isFile) {
         FileItem item = fileItemFromEntry(std::move(entry), rel);
         walk.result.append(FileTable::Entry{std::move(rel), std::move(item)});
@@ -235,8 +233,7 @@ FileComparison entryOf(const Tally::Shared &shared)
 // The first `count` of `items` in path order, sorted: the capped lists show
 // the same files every run, whatever order the sets were filled in. Only the
 // entries kept are made.
-template<typename T>
-auto firstByPath(std::vector<const T *> &items, qsizetype count)
+template<typename T> auto firstByPath(std::vector<const T *> &items, qsizetype count)
 {
     const auto byPath = [](const T *x, const T *y) { return comparePaths(fileOf(*x), fileOf(*y)) < 0; };
     const qsizetype kept = std::min<qsizetype>(count, qsizetype(items.size()));
@@ -391,8 +388,7 @@ MatchCategory categoryOf(const Tally &tally, bool bothComplete)
     return MatchCategory::exactDuplicate;
 }
 
-FolderMatch matchFromTally(const FolderNode &a, const FolderNode &b, MatchScope scope, Tally &tally,
-                           bool bothComplete)
+FolderMatch matchFromTally(const FolderNode &a, const FolderNode &b, MatchScope scope, Tally &tally, bool bothComplete)
 {
     FolderMatch match = newMatch(a, b, scope);
     match.commonFilesCount = tally.common;
@@ -435,8 +431,7 @@ NamedCounts childrenByName(const FolderSubtrees &list, const FolderNode &folder)
 // them: a path's first name is in both, so it is a file of both folders'
 // own or lies below two subfolders of one name, which share at most the
 // smaller one's files.
-qsizetype mostShared(const FolderSubtrees &listA, const FolderNode &a, const FolderSubtrees &listB,
-                     const FolderNode &b)
+qsizetype mostShared(const FolderSubtrees &listA, const FolderNode &a, const FolderSubtrees &listB, const FolderNode &b)
 {
     qsizetype shared = 0;
     const QList<FileTable::Row> &rowsA = a.descendantFiles.rows();
@@ -512,11 +507,10 @@ LoadedFiles loadFilesIfNeeded(const AnalyzerSettings &settings, const FolderNode
             const QString relativePath = std::move(walk.stack.back().first);
             const QString absolutePath = std::move(walk.stack.back().second);
             walk.stack.pop_back();
-            const bool listed = platform::enumerateDirectory(
-                absolutePath, settings.ignoreHiddenAndSystemFiles, stop,
-                [&walk, &relativePath](platform::RawDirEntry &&entry) {
-                    visitLoadedEntry(walk, relativePath, std::move(entry));
-                });
+            const bool listed = platform::enumerateDirectory(absolutePath, settings.ignoreHiddenAndSystemFiles, stop,
+                                                             [&walk, &relativePath](platform::RawDirEntry &&entry) {
+                                                                 visitLoadedEntry(walk, relativePath, std::move(entry));
+                                                             });
             // A listing cut short by the file limit or the cancel flag is not a failure.
             if (!listed && !stop.load(std::memory_order_relaxed))
                 loaded.complete = false;
@@ -607,8 +601,8 @@ FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope 
     for (FileItem &item : firstByPath(items, kExactListedFiles)) {
         QString path = item.relativePath;
         FileItem copy = item;
-        match.identicalFiles.append(FileComparison{std::move(path), std::move(copy), std::move(item),
-                                                   FileStatus::identical});
+        match.identicalFiles.append(
+            FileComparison{std::move(path), std::move(copy), std::move(item), FileStatus::identical});
     }
     match.category = MatchCategory::exactDuplicate;
     match.similarityScore = 1.0;
@@ -617,10 +611,9 @@ FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope 
     return match;
 }
 
-std::optional<FolderMatch> evaluateLoaded(const AnalyzerSettings &settings, const FolderNode &a,
-                                          const FolderNode &b, MatchScope scope, const LoadedFiles &loadedA,
-                                          const LoadedFiles &loadedB, const CompleteListing &completeListing,
-                                          const std::atomic<bool> *cancel)
+std::optional<FolderMatch> evaluateLoaded(const AnalyzerSettings &settings, const FolderNode &a, const FolderNode &b,
+                                          MatchScope scope, const LoadedFiles &loadedA, const LoadedFiles &loadedB,
+                                          const CompleteListing &completeListing, const std::atomic<bool> *cancel)
 {
     if (loadedA.files.isEmpty() && loadedB.files.isEmpty())
         return std::nullopt;

@@ -107,10 +107,9 @@ FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope 
 
 /// `evaluatePair` on the loaded samples of a and b; `completeListing` gives
 /// a folder whole when its sample was cut short.
-std::optional<FolderMatch> evaluateLoaded(const AnalyzerSettings &settings, const FolderNode &a,
-                                          const FolderNode &b, MatchScope scope, const LoadedFiles &loadedA,
-                                          const LoadedFiles &loadedB, const CompleteListing &completeListing,
-                                          const std::atomic<bool> *cancel);
+std::optional<FolderMatch> evaluateLoaded(const AnalyzerSettings &settings, const FolderNode &a, const FolderNode &b,
+                                          MatchScope scope, const LoadedFiles &loadedA, const LoadedFiles &loadedB,
+                                          const CompleteListing &completeListing, const std::atomic<bool> *cancel);
 
 /// ComparisonEngine::makeExactMatch and evaluatePair: a folder alone carries
 /// only its direct files, so these read deeper files from the disk.

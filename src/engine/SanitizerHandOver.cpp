@@ -18,8 +18,8 @@ void takeOver(const void *token)
     __tsan_acquire(const_cast<void *>(token));
 }
 #else
-void handOver(const void *) {}
-void takeOver(const void *) {}
+void handOver(const void *) { }
+void takeOver(const void *) { }
 #endif
 
 } // namespace qv

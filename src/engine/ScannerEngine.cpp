@@ -88,8 +88,7 @@ void enterLevelOut(std::vector<FolderRecord> &records, LevelOut &&out)
     folder.fingerprint = std::move(out.fingerprint);
 }
 
-ScanProgress makeProgress(const QString &message, int files, qint64 bytes, int folders,
-                          const QElapsedTimer &clock)
+ScanProgress makeProgress(const QString &message, int files, qint64 bytes, int folders, const QElapsedTimer &clock)
 {
     ScanProgress update;
     update.message = message;
@@ -113,8 +112,11 @@ class TreeWalk {
 public:
     TreeWalk(const QString &rootAbsolute, const QString &rootDisplayName, bool skipHidden,
              const std::atomic<bool> &cancel, const ScanProgressCallback &progress, const QElapsedTimer &clock)
-        : m_rootDisplayName(rootDisplayName), m_skipHidden(skipHidden), m_cancel(cancel), m_progress(progress),
-          m_clock(clock)
+        : m_rootDisplayName(rootDisplayName)
+        , m_skipHidden(skipHidden)
+        , m_cancel(cancel)
+        , m_progress(progress)
+        , m_clock(clock)
     {
         m_records.emplace_back();
         m_records.back().absolutePath = rootAbsolute;
@@ -246,9 +248,8 @@ private:
             }
 
             FolderRecord child;
-            child.relativePath = folder.relativePath.isEmpty()
-                                     ? entry.name
-                                     : folder.relativePath + QLatin1Char('/') + entry.name;
+            child.relativePath =
+                folder.relativePath.isEmpty() ? entry.name : folder.relativePath + QLatin1Char('/') + entry.name;
             child.name = std::move(entry.name);
             child.absolutePath = std::move(entry.fullPath);
             child.depth = folder.depth + 1;
@@ -376,8 +377,7 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
         const std::vector<FolderRecord> &readOnly = records;
         QFuture<QList<LevelOut>> future = QtConcurrent::mappedReduced<QList<LevelOut>>(
             pool, level, [&readOnly](int index) { return computeLevelOut(readOnly, index); },
-            [](QList<LevelOut> &list, const LevelOut &out) { list.append(out); },
-            QtConcurrent::OrderedReduce);
+            [](QList<LevelOut> &list, const LevelOut &out) { list.append(out); }, QtConcurrent::OrderedReduce);
         if (onPoolThread)
             pool->releaseThread();
         QList<LevelOut> outs = future.result();

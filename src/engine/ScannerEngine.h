@@ -18,8 +18,8 @@ public:
     /// A folder that could not be listed completely gets the fingerprint
     /// "unlisted:" followed by its own id, so neither it nor any folder
     /// above it equals another folder's fingerprint.
-    static ScanResult scan(const QString &rootPath, const AnalyzerSettings &settings,
-                           const std::atomic<bool> &cancel, const ScanProgressCallback &progress);
+    static ScanResult scan(const QString &rootPath, const AnalyzerSettings &settings, const std::atomic<bool> &cancel,
+                           const ScanProgressCallback &progress);
 };
 
 } // namespace qv

@@ -94,8 +94,7 @@ bool matchOrder(const FolderMatch &x, const FolderMatch &y)
 }
 
 // Folder count, and the file and byte totals of the list's root.
-void describeSide(const QList<FolderNode> &folders, int &foldersScanned, int &filesScanned,
-                  qint64 &bytesScanned)
+void describeSide(const QList<FolderNode> &folders, int &foldersScanned, int &filesScanned, qint64 &bytesScanned)
 {
     foldersScanned = int(folders.size());
     for (const FolderNode &folder : folders) {
@@ -145,8 +144,7 @@ void StageRun::walkExact(QList<CandidatePair> &pairs, MatchedFolders &matched)
     for (const CandidatePair &pair : pairs)
         memo.expectUse(pair.first);
     const auto isWanted = [&](const CandidatePair &pair) {
-        return !(matched.first().contains(pair.first) && matched.second().contains(pair.second))
-               && !isRuledOut(pair);
+        return !(matched.first().contains(pair.first) && matched.second().contains(pair.second)) && !isRuledOut(pair);
     };
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         if (isCancelled(m_cancel))
@@ -272,7 +270,8 @@ void addMatchTotals(ScanSummary &summary, const QList<FolderMatch> &matches)
         switch (match.category) {
         case MatchCategory::exactDuplicate:
             ++summary.exactDuplicatesCount;
-            summary.potentialReclaimableBytes = addBytes(summary.potentialReclaimableBytes, match.folderB.totalByteSize);
+            summary.potentialReclaimableBytes =
+                addBytes(summary.potentialReclaimableBytes, match.folderB.totalByteSize);
             break;
         case MatchCategory::sourceBIsSuperset:
             ++summary.sourceBSupersetCount;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/CandidatePairs.h"
-#include "engine/MatchedPartners.h"
 #include "engine/FolderIdentities.h"
+#include "engine/MatchedPartners.h"
 #include "engine/OverlapGuard.h"
 #include "engine/PairEvaluation.h"
 #include "engine/types/AnalysisTypes.h"

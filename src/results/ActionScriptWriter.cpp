@@ -53,8 +53,8 @@ void addSkipped(ScriptParts &parts, QStringList &lines, const QString &action, c
 } // namespace
 
 QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
-                          const QHash<QUuid, PlannedAction> &plannedActions, ScriptFormat format,
-                          StagedTotals *written, const AnalyzerSettings *analyzedWith)
+                          const QHash<QUuid, PlannedAction> &plannedActions, ScriptFormat format, StagedTotals *written,
+                          const AnalyzerSettings *analyzedWith)
 {
     const bool bash = format == ScriptFormat::bashRsync;
     const ScriptForm &form = scriptFormFor(format);
@@ -99,10 +99,11 @@ QString buildActionScript(AnalysisMode mode, const QList<FolderMatch> &matches,
             const bool fromA = action == PlannedAction::syncAtoB;
             const FolderNode &from = fromA ? a : b;
             const FolderNode &to = fromA ? b : a;
-            const QString what =
-                (fromA ? QStringLiteral("Update B from A: ") : QStringLiteral("Update A from B: ")) + commentName(from.name);
+            const QString what = (fromA ? QStringLiteral("Update B from A: ") : QStringLiteral("Update A from B: "))
+                                 + commentName(from.name);
             parts.syncLines << QStringLiteral("# %1 (%2 unique files)")
-                                   .arg(what, QString::number(fromA ? match.onlyInAFilesCount : match.onlyInBFilesCount));
+                                   .arg(what,
+                                        QString::number(fromA ? match.onlyInAFilesCount : match.onlyInBFilesCount));
             if (reason)
                 addSkipped(parts, parts.syncLines, what, *reason, form);
             else

@@ -5,8 +5,7 @@
 
 namespace qv {
 
-QStringList BashScriptForm::header(const QStringList &counts, bool countsSkips, bool deletes,
-                                   bool ignoresNoise) const
+QStringList BashScriptForm::header(const QStringList &counts, bool countsSkips, bool deletes, bool ignoresNoise) const
 {
     QStringList lines{QStringLiteral("#!/usr/bin/env bash"), ruleLine('='),
                       QStringLiteral("# Quorvel Staged Actions Plan")};

@@ -11,8 +11,7 @@ namespace qv {
 /// system reads or writes them.
 inline bool isDriveLetterAndColon(QStringView text)
 {
-    return text.size() == 2 && text.at(0).isLetter() && text.at(0).unicode() < 0x80
-           && text.at(1) == QLatin1Char(':');
+    return text.size() == 2 && text.at(0).isLetter() && text.at(0).unicode() < 0x80 && text.at(1) == QLatin1Char(':');
 }
 
 /// Either separator of a Windows path.

@@ -9,10 +9,10 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <cstring>
-#include <numeric>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numeric>
 
 // Helpers shared by the result-file readers and writers.
 namespace qv::json {
@@ -38,8 +38,7 @@ inline qint64 readSize(const QJsonValue &value)
     return std::max<qint64>(readInt64(value), 0);
 }
 
-template<typename T, typename Writer>
-QJsonArray arrayOf(const QList<T> &items, Writer write)
+template<typename T, typename Writer> QJsonArray arrayOf(const QList<T> &items, Writer write)
 {
     QJsonArray array;
     for (const T &item : items)
@@ -49,8 +48,7 @@ QJsonArray arrayOf(const QList<T> &items, Writer write)
 
 /// Every element is read as an object (a non-object gives a default record);
 /// a value that is not an array gives an empty list.
-template<typename T, typename Reader>
-QList<T> listOf(const QJsonValue &value, Reader read)
+template<typename T, typename Reader> QList<T> listOf(const QJsonValue &value, Reader read)
 {
     QList<T> items;
     const QJsonArray array = value.toArray();
@@ -71,8 +69,7 @@ inline qsizetype sliceCount(qsizetype count)
 /// Runs `work(slice, begin, end)` for the consecutive slices of [0, count)
 /// on the global thread pool and returns when every slice is done; a single
 /// slice runs in the calling thread.
-template<typename Work>
-void inSlices(qsizetype count, Work work)
+template<typename Work> void inSlices(qsizetype count, Work work)
 {
     if (count <= sliceSize) {
         if (count > 0)
@@ -88,8 +85,7 @@ void inSlices(qsizetype count, Work work)
 
 /// As listOf, with the elements read on the thread pool; the list keeps the
 /// array's order.
-template<typename T, typename Reader>
-QList<T> listOfInParallel(const QJsonValue &value, Reader read)
+template<typename T, typename Reader> QList<T> listOfInParallel(const QJsonValue &value, Reader read)
 {
     const QJsonArray array = value.toArray();
     const qsizetype count = array.size();

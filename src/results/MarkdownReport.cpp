@@ -40,9 +40,9 @@ QString sourceLine(const QString &label, const QString &path, qint64 bytes, int 
 
 QString matchBlock(int number, const FolderMatch &match, AnalysisMode mode)
 {
-    QString block = QStringLiteral("### %1. [%2] %3 <-> %4\n\n")
-                        .arg(QString::number(number), matchTypeLabel(match.category, mode), match.folderA.name,
-                             match.folderB.name);
+    QString block =
+        QStringLiteral("### %1. [%2] %3 <-> %4\n\n")
+            .arg(QString::number(number), matchTypeLabel(match.category, mode), match.folderA.name, match.folderB.name);
     block += QStringLiteral("- **Scope**: %1\n").arg(scopeText(match.scope));
     block += QStringLiteral("- **Folder A**: `%1`\n").arg(match.folderA.path);
     block += QStringLiteral("- **Folder B**: `%1`\n").arg(match.folderB.path);
@@ -72,8 +72,8 @@ QString buildMarkdownReport(AnalysisMode mode, const QString &folderAPath, const
     report += QStringLiteral("- **Mode**: %1\n")
                   .arg(single ? QStringLiteral("Analyze Single Volume") : QStringLiteral("Compare Two Volumes"));
     if (single) {
-        report += sourceLine(QStringLiteral("Volume / Folder"), folderAPath, summary.bytesScannedA,
-                             summary.filesScannedA);
+        report +=
+            sourceLine(QStringLiteral("Volume / Folder"), folderAPath, summary.bytesScannedA, summary.filesScannedA);
     } else {
         report += sourceLine(QStringLiteral("Source A"), folderAPath, summary.bytesScannedA, summary.filesScannedA);
         report += sourceLine(QStringLiteral("Source B"), folderBPath, summary.bytesScannedB, summary.filesScannedB);

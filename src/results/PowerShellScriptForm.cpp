@@ -40,8 +40,7 @@ QStringList PowerShellScriptForm::syncCommands(const QString &from, const QStrin
 
 QStringList PowerShellScriptForm::skippedAtWriting(const QString &action, const QString &reason) const
 {
-    return {QStringLiteral("Write-Host '") + skippedAtWritingText(powerShellQuoted(action), reason)
-                + QLatin1Char('\''),
+    return {QStringLiteral("Write-Host '") + skippedAtWritingText(powerShellQuoted(action), reason) + QLatin1Char('\''),
             QStringLiteral("$skipped++")};
 }
 

@@ -196,7 +196,8 @@ FolderMatch folderMatchFromJson(const QJsonObject &object)
     match.filesOnlyInA = listOf<FileItem>(object.value(QLatin1String("filesOnlyInA")), fileItemFromJson);
     match.filesOnlyInB = listOf<FileItem>(object.value(QLatin1String("filesOnlyInB")), fileItemFromJson);
     match.modifiedFiles = listOf<FileComparison>(object.value(QLatin1String("modifiedFiles")), fileComparisonFromJson);
-    match.identicalFiles = listOf<FileComparison>(object.value(QLatin1String("identicalFiles")), fileComparisonFromJson);
+    match.identicalFiles =
+        listOf<FileComparison>(object.value(QLatin1String("identicalFiles")), fileComparisonFromJson);
     return match;
 }
 

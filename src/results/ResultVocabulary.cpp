@@ -8,8 +8,7 @@ namespace {
 
 // Texts indexed by the enumeration's number; `fallback` is used for writing
 // out-of-range numbers and for reading unknown texts.
-template<typename Enum>
-QString textOf(Enum value, const QStringList &texts, Enum fallback)
+template<typename Enum> QString textOf(Enum value, const QStringList &texts, Enum fallback)
 {
     const int index = static_cast<int>(value);
     if (index >= 0 && index < texts.size())
@@ -17,8 +16,7 @@ QString textOf(Enum value, const QStringList &texts, Enum fallback)
     return texts.at(static_cast<int>(fallback));
 }
 
-template<typename Enum>
-Enum valueOf(const QString &text, const QStringList &texts, Enum fallback)
+template<typename Enum> Enum valueOf(const QString &text, const QStringList &texts, Enum fallback)
 {
     const int index = texts.indexOf(text);
     return index < 0 ? fallback : static_cast<Enum>(index);

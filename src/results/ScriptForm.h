@@ -16,8 +16,7 @@ public:
     /// From the first line to the start of the actions: the title, `counts`
     /// (comment lines) between rules, the shell's settings, a skip counter
     /// when `countsSkips`, and the proof before deletions when `deletes`.
-    virtual QStringList header(const QStringList &counts, bool countsSkips, bool deletes,
-                               bool ignoresNoise) const = 0;
+    virtual QStringList header(const QStringList &counts, bool countsSkips, bool deletes, bool ignoresNoise) const = 0;
     /// The lines that open a phase; `title` is a comment line.
     virtual QStringList phaseHeading(const QString &title) const = 0;
     /// Deletes the folder `removed` when the proof shows that `kept` holds it.

@@ -18,7 +18,8 @@ const QString kInsideKept = QStringLiteral("it lies inside the folder to keep, %
 const QString kNotCompared = QStringLiteral("it could not be compared with the folder to keep, %1");
 const QString kShownInBoth =
     QStringLiteral("it and the folder to keep, %1, show one folder in both (a bind mount), for example:");
-const QString kKeptLacks = QStringLiteral("the folder to keep, %1, lacks these entries or holds them with another size:");
+const QString kKeptLacks =
+    QStringLiteral("the folder to keep, %1, lacks these entries or holds them with another size:");
 const QString kHoldsLinks = QStringLiteral("it holds links or junctions, which Remove-Item may follow:");
 
 /// rsync patterns for the noise names, which the scanner matches in any
@@ -137,14 +138,18 @@ first_of() {
 # $1 at the same relative path with the same size.
 delete_redundant() {
     local target="$1" keep="$2" target_real keep_real target_ids keep_ids shared listing
-    if [ -L "$target" ] || ! [ -d "$target" ]; then)sh").split(QLatin1Char('\n'))
-          << skip(kRemovedMissing) << QStringLiteral(R"sh(    elif ! [ -d "$keep" ]; then)sh") << skipWithKept(kKeptMissing)
-          << QStringLiteral(R"sh(    elif [ "$keep" -ef "$target" ]; then)sh") << skipWithKept(kKeptSame)
-          << QStringLiteral(R"sh(    elif ! physical_path target_real "$target" || ! physical_path keep_real "$keep"; then)sh")
-          << skipWithKept(kNotCompared)
-          << QStringLiteral(R"sh(    elif lies_inside "$keep_real" "$target"; then)sh") << skipWithKept(kKeptInside)
-          << QStringLiteral(R"sh(    elif lies_inside "$target_real" "$keep"; then)sh") << skipWithKept(kInsideKept)
-          << QStringLiteral(R"sh(    elif ! target_ids=$(folder_ids "$target_real") || ! keep_ids=$(folder_ids "$keep_real") ||
+    if [ -L "$target" ] || ! [ -d "$target" ]; then)sh")
+                 .split(QLatin1Char('\n'))
+          << skip(kRemovedMissing) << QStringLiteral(R"sh(    elif ! [ -d "$keep" ]; then)sh")
+          << skipWithKept(kKeptMissing) << QStringLiteral(R"sh(    elif [ "$keep" -ef "$target" ]; then)sh")
+          << skipWithKept(kKeptSame)
+          << QStringLiteral(
+                 R"sh(    elif ! physical_path target_real "$target" || ! physical_path keep_real "$keep"; then)sh")
+          << skipWithKept(kNotCompared) << QStringLiteral(R"sh(    elif lies_inside "$keep_real" "$target"; then)sh")
+          << skipWithKept(kKeptInside) << QStringLiteral(R"sh(    elif lies_inside "$target_real" "$keep"; then)sh")
+          << skipWithKept(kInsideKept)
+          << QStringLiteral(
+                 R"sh(    elif ! target_ids=$(folder_ids "$target_real") || ! keep_ids=$(folder_ids "$keep_real") ||
         ! shared=$(LC_ALL=C comm -12 <(printf '%s\n' "$target_ids") <(printf '%s\n' "$keep_ids")); then)sh")
                  .split(QLatin1Char('\n'))
           << skipWithKept(kNotCompared) << QStringLiteral(R"sh(    elif [ -n "$shared" ]; then)sh")
@@ -160,7 +165,8 @@ delete_redundant() {
         echo "--> Deleting duplicate: $target"
         rm -rf -- "$target"
     fi
-})sh").split(QLatin1Char('\n'))
+})sh")
+                 .split(QLatin1Char('\n'))
           << QString();
     return lines;
 }
@@ -181,7 +187,8 @@ QStringList powerShellProof(bool ignoresNoise)
     if ($item.ResolvedTarget) { $key = [string]$item.ResolvedTarget }
     return $key.TrimEnd('\').ToLowerInvariant()
 }
-)sh").split(QLatin1Char('\n'));
+)sh")
+                 .split(QLatin1Char('\n'));
     if (ignoresNoise) {
         QStringList names{QString(noiseNamePrefix) + QLatin1Char('*')};
         for (const QLatin1StringView name : noiseFileNames())
@@ -228,18 +235,20 @@ function Test-QuorvelNoise([string]$RelativePath) {
 # relative path with the same size and time (robocopy compares both).
 function Remove-QuorvelRedundant([string]$Remove, [string]$Keep) {
     $item = Get-Item -LiteralPath $Remove -Force -ErrorAction SilentlyContinue
-    if (-not $item -or -not $item.PSIsContainer -or $item.LinkType) {)sh").split(QLatin1Char('\n'))
+    if (-not $item -or -not $item.PSIsContainer -or $item.LinkType) {)sh")
+                 .split(QLatin1Char('\n'))
           << skip(kRemovedMissing) << QStringLiteral("    }")
           << QStringLiteral("    if (-not (Test-Path -LiteralPath $Keep -PathType Container)) {") << skip(kKeptMissing)
           << QStringLiteral("    }")
           << QStringLiteral("    if ((Get-QuorvelFolderKey $Keep) -eq (Get-QuorvelFolderKey $Remove)) {")
-          << skip(kKeptSame) << QStringLiteral("    }")
-          << QStringLiteral("    if (Test-QuorvelInside $Keep $Remove) {") << skip(kKeptInside)
-          << QStringLiteral("    }") << QStringLiteral("    if (Test-QuorvelInside $Remove $Keep) {")
-          << skip(kInsideKept) << QStringLiteral("    }")
+          << skip(kKeptSame) << QStringLiteral("    }") << QStringLiteral("    if (Test-QuorvelInside $Keep $Remove) {")
+          << skip(kKeptInside) << QStringLiteral("    }")
+          << QStringLiteral("    if (Test-QuorvelInside $Remove $Keep) {") << skip(kInsideKept)
+          << QStringLiteral("    }")
           << QStringLiteral(R"sh(    try {
         $entries = @(Get-ChildItem -LiteralPath $Remove -Recurse -Force -ErrorAction Stop)
-    } catch {)sh").split(QLatin1Char('\n'))
+    } catch {)sh")
+                 .split(QLatin1Char('\n'))
           << skip(kNotCompared) << QStringLiteral("    }")
           << QStringLiteral("    $links = @($entries | Where-Object { $_.LinkType } | ForEach-Object { $_.FullName })")
           << QStringLiteral("    if ($links.Count -gt 0) {") << skip(kHoldsLinks, QStringLiteral(" $links"))
@@ -251,14 +260,16 @@ function Remove-QuorvelRedundant([string]$Remove, [string]$Keep) {
     if ($QuorvelNoise.Count -gt 0) { $exclude = @('/XF') + $QuorvelNoise + @('/XD') + $QuorvelNoise }
     $listing = @(robocopy $Remove $Keep /L /E /XX /NDL /NJH /NJS /NP /NS /FP /R:0 /W:0 @exclude |
         ForEach-Object { $_.Trim() } | Where-Object { $_ })
-    if ($LASTEXITCODE -ge 8) {)sh").split(QLatin1Char('\n'))
+    if ($LASTEXITCODE -ge 8) {)sh")
+                 .split(QLatin1Char('\n'))
           << skip(kNotCompared) << QStringLiteral("    }") << QStringLiteral("    $missing += $listing")
           << QStringLiteral("    if ($missing.Count -gt 0) {") << skip(kKeptLacks, QStringLiteral(" $missing"))
           << QStringLiteral(R"sh(    }
     Write-Host "--> Deleting duplicate: $Remove"
     Remove-Item -LiteralPath $Remove -Recurse -Force
 }
-)sh").split(QLatin1Char('\n'));
+)sh")
+                 .split(QLatin1Char('\n'));
     return lines;
 }
 

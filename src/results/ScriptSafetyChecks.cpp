@@ -69,8 +69,8 @@ std::optional<QString> pairSkipReason(const FolderNode &a, const FolderNode &b, 
     for (const auto &side : sides) {
         // PowerShell reads its script as text, so it cannot reach such bytes.
         const QString &path = side.node.path;
-        const bool writable = bash ? spellsExactBytes(path)
-                                   : path.isValidUtf16() && !platform::containsUndecodableBytes(path);
+        const bool writable =
+            bash ? spellsExactBytes(path) : path.isValidUtf16() && !platform::containsUndecodableBytes(path);
         if (!writable)
             return QStringLiteral("the path of folder %1 is not valid UTF-8 and cannot be written exactly here")
                 .arg(side.side);

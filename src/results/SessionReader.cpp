@@ -36,8 +36,8 @@ AnalyzerSettings settingsFromJson(const QJsonObject &object)
     const AnalyzerSettings defaults;
     AnalyzerSettings settings;
     settings.minFilesThreshold = object.value(QLatin1String("minFilesThreshold")).toInt(defaults.minFilesThreshold);
-    settings.minSizeBytesThreshold = json::readInt64(object.value(QLatin1String("minSizeBytesThreshold")),
-                                                     defaults.minSizeBytesThreshold);
+    settings.minSizeBytesThreshold =
+        json::readInt64(object.value(QLatin1String("minSizeBytesThreshold")), defaults.minSizeBytesThreshold);
     settings.similarityThreshold =
         object.value(QLatin1String("similarityThreshold")).toDouble(defaults.similarityThreshold);
     settings.ignoreHiddenAndSystemFiles =
@@ -162,7 +162,11 @@ inline bool endsBareValue(uchar c)
 
 class Scanner {
 public:
-    Scanner(const char *data, qint64 size) : m_data(reinterpret_cast<const uchar *>(data)), m_end(size) {}
+    Scanner(const char *data, qint64 size)
+        : m_data(reinterpret_cast<const uchar *>(data))
+        , m_end(size)
+    {
+    }
 
     Scan run()
     {
@@ -469,8 +473,7 @@ constexpr qsizetype batchElements = 512;
 // a time, and hands each batch's records on in order. The index of the
 // first element that Qt refused, or -1.
 template<typename Take>
-qsizetype readElements(const char *data, const Scan &scan, qsizetype first, qsizetype last, Records records,
-                       Take take)
+qsizetype readElements(const char *data, const Scan &scan, qsizetype first, qsizetype last, Records records, Take take)
 {
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const std::size_t maxInFlight = std::size_t(3 * threads);
@@ -500,8 +503,7 @@ qsizetype readElements(const char *data, const Scan &scan, qsizetype first, qsiz
     return refused;
 }
 
-template<typename T>
-void appendAll(QList<T> &to, QList<T> &from)
+template<typename T> void appendAll(QList<T> &to, QList<T> &from)
 {
     for (T &item : from)
         to.append(std::move(item));
@@ -589,8 +591,7 @@ void release(FolderMatch &match)
     match.modifiedFiles = match.identicalFiles = QList<FileComparison>();
 }
 
-template<typename T>
-void releaseList(QList<T> &list)
+template<typename T> void releaseList(QList<T> &list)
 {
     QList<T> held = std::move(list);
     if (held.isDetached()) {
@@ -705,9 +706,8 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
             while (last + 1 < scan.arrays.size() && kinds.at(last + 1) == Records::none)
                 ++last;
             const ArrayFound &lastArray = scan.arrays.at(last);
-            firstRefused = readElements(data, scan, array.firstElement,
-                                        lastArray.firstElement + lastArray.elementCount, Records::none,
-                                        [](BatchResult &) {});
+            firstRefused = readElements(data, scan, array.firstElement, lastArray.firstElement + lastArray.elementCount,
+                                        Records::none, [](BatchResult &) {});
             i = last;
             continue;
         }
@@ -722,10 +722,10 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
             nodes->reserve(array.elementCount);
         firstRefused = readElements(data, scan, array.firstElement, array.firstElement + array.elementCount,
                                     kinds.at(i), [&](BatchResult &result) {
-            appendAll(session.matches, result.matches);
-            if (nodes)
-                appendAll(*nodes, result.nodes);
-        });
+                                        appendAll(session.matches, result.matches);
+                                        if (nodes)
+                                            appendAll(*nodes, result.nodes);
+                                    });
     }
 
     if (scan.errorAt >= 0 || !restValid || firstRefused >= 0) {

@@ -67,8 +67,8 @@ qsizetype weightOf(const FolderNode &node)
 
 qsizetype weightOf(const FolderMatch &match)
 {
-    return 2 + weightOf(match.folderA) + weightOf(match.folderB) + match.filesOnlyInA.size()
-           + match.filesOnlyInB.size() + 2 * (match.modifiedFiles.size() + match.identicalFiles.size());
+    return 2 + weightOf(match.folderA) + weightOf(match.folderB) + match.filesOnlyInA.size() + match.filesOnlyInB.size()
+           + 2 * (match.modifiedFiles.size() + match.identicalFiles.size());
 }
 
 // A batch of about this many files' worth of records is written by one pool
@@ -78,7 +78,11 @@ constexpr qsizetype batchWeight = 2048;
 // The text so far, its length held to the limit.
 class Output {
 public:
-    Output(const session::TextSink &sink, qint64 maxBytes) : m_sink(sink), m_maxBytes(maxBytes) {}
+    Output(const session::TextSink &sink, qint64 maxBytes)
+        : m_sink(sink)
+        , m_maxBytes(maxBytes)
+    {
+    }
 
     bool put(const char *data, qint64 size)
     {
@@ -109,8 +113,7 @@ private:
 
 // The list's elements, written in batches on the pool and put out in order
 // as they come; only a few batches per thread are held at a time.
-template<typename T, typename Writer>
-bool putElements(const QList<T> &items, Writer write, Output &out)
+template<typename T, typename Writer> bool putElements(const QList<T> &items, Writer write, Output &out)
 {
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const std::size_t maxInFlight = std::size_t(2 * threads);
@@ -182,8 +185,9 @@ bool session::save(const AnalysisSession &session, const QString &path, qint64 m
 {
     platform::FileReplacement file(path);
     QString writeError;
-    if (!write(session, [&file](const char *data, qint64 size) { return file.write(data, size); }, maxBytes,
-               &writeError)) {
+    if (!write(
+            session, [&file](const char *data, qint64 size) { return file.write(data, size); }, maxBytes,
+            &writeError)) {
         // A refusal of the size has its own text; any other failure is the
         // file's, which commit() gives.
         if (!writeError.isEmpty()) {

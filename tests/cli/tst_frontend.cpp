@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,16 +13,15 @@ using qv::test::runCli;
 
 namespace {
 
-const QByteArray usage =
-    "Usage:\n"
-    "  quorvel-cli agent summary\n"
-    "  quorvel-cli agent list\n"
-    "  quorvel-cli agent schema <command>\n"
-    "  quorvel-cli agent run <command> [--json '<args>'|-] [--fields a,b] [--limit N] "
-    "[--cursor C] [--dry-run] [--yes]\n"
-    "  quorvel-cli mcp\n"
-    "  quorvel-cli --version\n"
-    "\n";
+const QByteArray usage = "Usage:\n"
+                         "  quorvel-cli agent summary\n"
+                         "  quorvel-cli agent list\n"
+                         "  quorvel-cli agent schema <command>\n"
+                         "  quorvel-cli agent run <command> [--json '<args>'|-] [--fields a,b] [--limit N] "
+                         "[--cursor C] [--dry-run] [--yes]\n"
+                         "  quorvel-cli mcp\n"
+                         "  quorvel-cli --version\n"
+                         "\n";
 
 QByteArray envelope(const QByteArray &code, const QByteArray &message, const QByteArray &hint = {})
 {
@@ -43,8 +42,7 @@ const QByteArray notFoundHint = "Run 'quorvel-cli agent list' to see available c
 
 } // namespace
 
-class FrontEndTest : public QObject
-{
+class FrontEndTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -65,56 +63,48 @@ void FrontEndTest::documents_data()
     QTest::addColumn<QByteArray>("err");
 
     const QByteArray none;
-    QTest::newRow("no arguments")
-        << QStringList{} << none << 2
-        << usageError("Missing subcommand.", "Run 'quorvel-cli agent summary' to discover capabilities.")
-        << usage;
-    QTest::newRow("--help ignores the rest")
-        << QStringList{"--help", "agent", "run"} << none << 0 << none << usage;
+    QTest::newRow("no arguments") << QStringList{} << none << 2
+                                  << usageError("Missing subcommand.",
+                                                "Run 'quorvel-cli agent summary' to discover capabilities.")
+                                  << usage;
+    QTest::newRow("--help ignores the rest") << QStringList{"--help", "agent", "run"} << none << 0 << none << usage;
     QTest::newRow("-h") << QStringList{"-h"} << none << 0 << none << usage;
     QTest::newRow("-v ignores the rest")
         << QStringList{"-v", "x"} << none << 0
-        << QByteArray("{\"agent_api_version\":\"1\",\"name\":\"quorvel\",\"version\":\"2.0.0\"}\n")
-        << none;
-    QTest::newRow("--version")
-        << QStringList{"--version"} << none << 0
-        << QByteArray("{\"agent_api_version\":\"1\",\"name\":\"quorvel\",\"version\":\"2.0.0\"}\n")
-        << none;
+        << QByteArray("{\"agent_api_version\":\"1\",\"name\":\"quorvel\",\"version\":\"2.0.0\"}\n") << none;
+    QTest::newRow("--version") << QStringList{"--version"} << none << 0
+                               << QByteArray(
+                                      "{\"agent_api_version\":\"1\",\"name\":\"quorvel\",\"version\":\"2.0.0\"}\n")
+                               << none;
     QTest::newRow("top-level words are case-sensitive")
         << QStringList{"Agent"} << none << 2
         << usageError("Unknown top-level command 'Agent'.",
                       "Run 'quorvel-cli agent summary' to inspect available commands.")
         << none;
-    QTest::newRow("mcp with a word")
-        << QStringList{"mcp", "x"} << none << 2
-        << usageError("'mcp' takes no positional arguments.",
-                      "Run 'quorvel-cli mcp' for stdio JSON-RPC 2.0 transport.")
-        << none;
-    QTest::newRow("agent alone")
-        << QStringList{"agent"} << none << 2
-        << usageError("Missing 'agent' subcommand.",
-                      "Use: agent summary | list | schema <cmd> | run <cmd> [--json '<args>']")
-        << none;
-    QTest::newRow("agent unknown")
-        << QStringList{"agent", "launch"} << none << 2
-        << usageError("Unknown agent subcommand 'launch'.", "Use: summary | list | schema <cmd> | run <cmd>")
-        << none;
-    QTest::newRow("summary with a word")
-        << QStringList{"agent", "summary", "x"} << none << 2
-        << usageError("'agent summary' accepts no positional arguments.") << none;
-    QTest::newRow("list with a word")
-        << QStringList{"agent", "list", "x"} << none << 2
-        << usageError("'agent list' accepts no positional arguments.") << none;
-    QTest::newRow("schema without a name")
-        << QStringList{"agent", "schema"} << none << 2
-        << usageError("'agent schema' requires exactly one command name.",
-                      "Example: quorvel-cli agent schema scan_compare")
-        << none;
-    QTest::newRow("schema with two names")
-        << QStringList{"agent", "schema", "scan_single", "scan_compare"} << none << 2
-        << usageError("'agent schema' requires exactly one command name.",
-                      "Example: quorvel-cli agent schema scan_compare")
-        << none;
+    QTest::newRow("mcp with a word") << QStringList{"mcp", "x"} << none << 2
+                                     << usageError("'mcp' takes no positional arguments.",
+                                                   "Run 'quorvel-cli mcp' for stdio JSON-RPC 2.0 transport.")
+                                     << none;
+    QTest::newRow("agent alone") << QStringList{"agent"} << none << 2
+                                 << usageError("Missing 'agent' subcommand.",
+                                               "Use: agent summary | list | schema <cmd> | run <cmd> [--json '<args>']")
+                                 << none;
+    QTest::newRow("agent unknown") << QStringList{"agent", "launch"} << none << 2
+                                   << usageError("Unknown agent subcommand 'launch'.",
+                                                 "Use: summary | list | schema <cmd> | run <cmd>")
+                                   << none;
+    QTest::newRow("summary with a word") << QStringList{"agent", "summary", "x"} << none << 2
+                                         << usageError("'agent summary' accepts no positional arguments.") << none;
+    QTest::newRow("list with a word") << QStringList{"agent", "list", "x"} << none << 2
+                                      << usageError("'agent list' accepts no positional arguments.") << none;
+    QTest::newRow("schema without a name") << QStringList{"agent", "schema"} << none << 2
+                                           << usageError("'agent schema' requires exactly one command name.",
+                                                         "Example: quorvel-cli agent schema scan_compare")
+                                           << none;
+    QTest::newRow("schema with two names") << QStringList{"agent", "schema", "scan_single", "scan_compare"} << none << 2
+                                           << usageError("'agent schema' requires exactly one command name.",
+                                                         "Example: quorvel-cli agent schema scan_compare")
+                                           << none;
     QTest::newRow("schema of an unknown command")
         << QStringList{"agent", "schema", "Scan_Single"} << none << 4
         << envelope("COMMAND_NOT_FOUND", "Unknown command 'Scan_Single'.", notFoundHint) << none;
@@ -126,49 +116,45 @@ void FrontEndTest::documents_data()
     QTest::newRow("a flag taken as the command name")
         << QStringList{"agent", "run", "--yes", "session_delete"} << none << 2
         << usageError("Unknown option 'session_delete'.", flagsHint) << none;
-    QTest::newRow("stray word")
-        << QStringList{"agent", "run", "scan_single", "now"} << none << 2
-        << usageError("Unknown option 'now'.", flagsHint) << none;
-    QTest::newRow("--json without value")
-        << QStringList{"agent", "run", "scan_single", "--json"} << none << 2
-        << usageError("--json requires an argument or '-' for stdin.") << none;
+    QTest::newRow("stray word") << QStringList{"agent", "run", "scan_single", "now"} << none << 2
+                                << usageError("Unknown option 'now'.", flagsHint) << none;
+    QTest::newRow("--json without value") << QStringList{"agent", "run", "scan_single", "--json"} << none << 2
+                                          << usageError("--json requires an argument or '-' for stdin.") << none;
     QTest::newRow("--fields without value")
         << QStringList{"agent", "run", "scan_single", "--fields"} << none << 2
         << usageError("--fields requires a comma-separated list of field names.") << none;
-    QTest::newRow("--limit without value")
-        << QStringList{"agent", "run", "scan_single", "--limit"} << none << 2
-        << usageError("--limit requires a positive integer.") << none;
-    QTest::newRow("--cursor without value")
-        << QStringList{"agent", "run", "scan_single", "--cursor"} << none << 2
-        << usageError("--cursor requires a value.") << none;
+    QTest::newRow("--limit without value") << QStringList{"agent", "run", "scan_single", "--limit"} << none << 2
+                                           << usageError("--limit requires a positive integer.") << none;
+    QTest::newRow("--cursor without value") << QStringList{"agent", "run", "scan_single", "--cursor"} << none << 2
+                                            << usageError("--cursor requires a value.") << none;
     for (const char *limit : {"0", "-3", "abc", "1.5", "99999999999"}) {
-        QTest::addRow("--limit %s", limit)
-            << QStringList{"agent", "run", "scan_single", "--limit", limit} << none << 2
-            << usageError("--limit must be a positive integer.") << none;
+        QTest::addRow("--limit %s", limit) << QStringList{"agent", "run", "scan_single", "--limit", limit} << none << 2
+                                           << usageError("--limit must be a positive integer.") << none;
     }
     QTest::newRow("every flag accepted, paging checked later")
-        << QStringList{"agent", "run", "no_such", "--limit", "1000", "--cursor", "abc", "--dry-run",
-                       "--yes", "--fields", "x", "--json", "{}"}
+        << QStringList{"agent",     "run",   "no_such",  "--limit", "1000",   "--cursor", "abc",
+                       "--dry-run", "--yes", "--fields", "x",       "--json", "{}"}
         << none << 4 << envelope("COMMAND_NOT_FOUND", "Unknown command 'no_such'.", notFoundHint) << none;
     QTest::newRow("a value flag consumes a dashed word")
         << QStringList{"agent", "run", "no_such", "--cursor", "--yes"} << none << 4
         << envelope("COMMAND_NOT_FOUND", "Unknown command 'no_such'.", notFoundHint) << none;
     QTest::newRow("flag error before stdin is read")
-        << QStringList{"agent", "run", "scan_single", "--json", "-", "--limit", "0"}
-        << QByteArray("{not json") << 2 << usageError("--limit must be a positive integer.") << none;
-    QTest::newRow("array payload")
-        << QStringList{"agent", "run", "scan_single", "--json", "[]"} << none << 2
-        << envelope("INVALID_JSON", "--json payload must be a JSON object.", jsonHint) << none;
-    QTest::newRow("truncated payload")
-        << QStringList{"agent", "run", "scan_single", "--json", "{\"path\":"} << none << 2
-        << envelope("INVALID_JSON", "Invalid JSON in --json: " + qtParseError("{\"path\":"), jsonHint)
-        << none;
-    QTest::newRow("array on stdin")
-        << QStringList{"agent", "run", "scan_single", "--json", "-"} << QByteArray("[1,2]") << 2
-        << envelope("INVALID_JSON", "--json payload must be a JSON object.", jsonHint) << none;
-    QTest::newRow("empty stdin")
-        << QStringList{"agent", "run", "scan_single", "--json", "-"} << none << 2
-        << envelope("INVALID_JSON", "Invalid JSON in --json: " + qtParseError(""), jsonHint) << none;
+        << QStringList{"agent", "run", "scan_single", "--json", "-", "--limit", "0"} << QByteArray("{not json") << 2
+        << usageError("--limit must be a positive integer.") << none;
+    QTest::newRow("array payload") << QStringList{"agent", "run", "scan_single", "--json", "[]"} << none << 2
+                                   << envelope("INVALID_JSON", "--json payload must be a JSON object.", jsonHint)
+                                   << none;
+    QTest::newRow("truncated payload") << QStringList{"agent", "run", "scan_single", "--json", "{\"path\":"} << none
+                                       << 2
+                                       << envelope("INVALID_JSON",
+                                                   "Invalid JSON in --json: " + qtParseError("{\"path\":"), jsonHint)
+                                       << none;
+    QTest::newRow("array on stdin") << QStringList{"agent", "run", "scan_single", "--json", "-"} << QByteArray("[1,2]")
+                                    << 2 << envelope("INVALID_JSON", "--json payload must be a JSON object.", jsonHint)
+                                    << none;
+    QTest::newRow("empty stdin") << QStringList{"agent", "run", "scan_single", "--json", "-"} << none << 2
+                                 << envelope("INVALID_JSON", "Invalid JSON in --json: " + qtParseError(""), jsonHint)
+                                 << none;
     QTest::newRow("the last --json wins")
         << QStringList{"agent", "run", "no_such", "--json", "[]", "--json", "{}"} << none << 4
         << envelope("COMMAND_NOT_FOUND", "Unknown command 'no_such'.", notFoundHint) << none;
@@ -182,8 +168,7 @@ void FrontEndTest::documents_data()
                     "Run 'quorvel-cli agent schema scan_single' to inspect required arguments.")
         << none;
     QTest::newRow("dry_run is unknown to a read command")
-        << QStringList{"agent", "run", "scan_single", "--json", "{\"path\":\".\",\"dry_run\":true}"}
-        << none << 2
+        << QStringList{"agent", "run", "scan_single", "--json", "{\"path\":\".\",\"dry_run\":true}"} << none << 2
         << envelope("INVALID_ARGUMENTS", "Unknown argument 'dry_run'.",
                     "Run 'quorvel-cli agent schema scan_single' to inspect required arguments.")
         << none;
@@ -213,12 +198,11 @@ void FrontEndTest::summaryListAndSchema()
                              "\"plan_script\",\"session_delete\"]";
     auto summary = runCli({"agent", "summary"});
     QCOMPARE(summary.exitCode, 0);
-    QCOMPARE(summary.out,
-             "{\"agent_api_version\":\"1\",\"commands\":" + names
-                 + ",\"docs\":\"quorvel-cli agent list | schema <cmd> | run <cmd> --json '{}'\","
-                   "\"name\":\"quorvel\",\"purpose\":\"Compare backup folders and external drives to "
-                   "find duplicate directory trees, supersets, and diverged folders.\","
-                   "\"version\":\"2.0.0\"}\n");
+    QCOMPARE(summary.out, "{\"agent_api_version\":\"1\",\"commands\":" + names
+                              + ",\"docs\":\"quorvel-cli agent list | schema <cmd> | run <cmd> --json '{}'\","
+                                "\"name\":\"quorvel\",\"purpose\":\"Compare backup folders and external drives to "
+                                "find duplicate directory trees, supersets, and diverged folders.\","
+                                "\"version\":\"2.0.0\"}\n");
     QCOMPARE(summary.err, QByteArray());
 
     auto list = runCli({"agent", "list"});
@@ -239,8 +223,7 @@ void FrontEndTest::summaryListAndSchema()
     auto schema = runCli({"agent", "schema", "session_delete"});
     QCOMPARE(schema.exitCode, 0);
     const QJsonObject document = QJsonDocument::fromJson(schema.out).object();
-    QCOMPARE(document.keys(),
-             (QStringList{"example", "input_schema", "name", "output_schema", "risk", "summary"}));
+    QCOMPARE(document.keys(), (QStringList{"example", "input_schema", "name", "output_schema", "risk", "summary"}));
     QCOMPARE(document.value("risk").toString(), QString("destructive"));
     // Printed compact, in key order, exactly as the value re-serialises.
     QCOMPARE(schema.out, QJsonDocument(document).toJson(QJsonDocument::Compact) + "\n");
@@ -288,16 +271,14 @@ void FrontEndTest::fieldProjection()
     QVERIFY(dir.isValid());
     const QString session = dir.filePath("keep.quorvelscan");
     QVERIFY(qv::test::writeFile(session, 7));
-    const QString arguments =
-        QString::fromUtf8("{\"session_path\":\"" + session.toUtf8() + "\",\"dry_run\":true}");
+    const QString arguments = QString::fromUtf8("{\"session_path\":\"" + session.toUtf8() + "\",\"dry_run\":true}");
 
-    const auto projected = runCli({"agent", "run", "session_delete", "--json", arguments, "--fields",
-                                   " would_free_bytes, deleted,nothing"});
+    const auto projected = runCli(
+        {"agent", "run", "session_delete", "--json", arguments, "--fields", " would_free_bytes, deleted,nothing"});
     QCOMPARE(projected.exitCode, 0);
     QCOMPARE(projected.out, QByteArray("{\"deleted\":false,\"would_free_bytes\":7}\n"));
 
-    const auto unprojected =
-        runCli({"agent", "run", "session_delete", "--json", arguments, "--fields", ",,"});
+    const auto unprojected = runCli({"agent", "run", "session_delete", "--json", arguments, "--fields", ",,"});
     QCOMPARE(unprojected.exitCode, 0);
     QVERIFY(unprojected.out.contains("\"session_path\":"));
     QVERIFY(unprojected.out.contains("\"would_delete\":true"));
@@ -314,8 +295,8 @@ void FrontEndTest::fieldProjection()
 void FrontEndTest::stdinThatCannotBeRead()
 {
     // Standard input closed altogether.
-    const auto result = qv::test::runProcess(
-        "/bin/sh", {"-c", "exec \"$0\" agent run scan_single --json - <&-", qv::test::cliPath()});
+    const auto result =
+        qv::test::runProcess("/bin/sh", {"-c", "exec \"$0\" agent run scan_single --json - <&-", qv::test::cliPath()});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, envelope("STDIN_READ_FAILED", "Failed to read JSON arguments from stdin."));
     QCOMPARE(result.err, QByteArray());

@@ -19,8 +19,8 @@ namespace {
 
 QByteArray rpcError(const QByteArray &id, int code, const QByteArray &message)
 {
-    return "{\"error\":{\"code\":" + QByteArray::number(code) + ",\"message\":\"" + message
-           + "\"},\"id\":" + id + ",\"jsonrpc\":\"2.0\"}\n";
+    return "{\"error\":{\"code\":" + QByteArray::number(code) + ",\"message\":\"" + message + "\"},\"id\":" + id
+           + ",\"jsonrpc\":\"2.0\"}\n";
 }
 
 QByteArray rpcResult(const QByteArray &id, const QByteArray &result)
@@ -30,8 +30,7 @@ QByteArray rpcResult(const QByteArray &id, const QByteArray &result)
 
 QByteArray toolError(const QByteArray &id, const QByteArray &escapedEnvelope)
 {
-    return rpcResult(id, "{\"content\":[{\"text\":\"" + escapedEnvelope
-                             + "\",\"type\":\"text\"}],\"isError\":true}");
+    return rpcResult(id, "{\"content\":[{\"text\":\"" + escapedEnvelope + "\",\"type\":\"text\"}],\"isError\":true}");
 }
 
 QString jsonType(const QJsonValue &value)
@@ -66,8 +65,8 @@ bool typeMatches(const QString &wanted, const QJsonValue &value)
 // maximum. Returns the first violation, or an empty text.
 QString schemaViolation(const QJsonObject &schema, const QJsonValue &value, const QString &where)
 {
-    const QStringList known{"type", "description", "properties", "required",
-                            "additionalProperties", "minimum", "maximum", "enum"};
+    const QStringList known{"type",    "description", "properties", "required", "additionalProperties",
+                            "minimum", "maximum",     "enum"};
     for (const QString &key : schema.keys()) {
         if (!known.contains(key))
             return where + ": unsupported keyword " + key;
@@ -89,11 +88,9 @@ QString schemaViolation(const QJsonObject &schema, const QJsonValue &value, cons
     }
     if (schema.contains("enum") && !schema.value("enum").toArray().contains(value))
         return where + ": not in enum";
-    if (schema.contains("minimum") && value.isDouble()
-        && value.toDouble() < schema.value("minimum").toDouble())
+    if (schema.contains("minimum") && value.isDouble() && value.toDouble() < schema.value("minimum").toDouble())
         return where + ": below minimum";
-    if (schema.contains("maximum") && value.isDouble()
-        && value.toDouble() > schema.value("maximum").toDouble())
+    if (schema.contains("maximum") && value.isDouble() && value.toDouble() > schema.value("maximum").toDouble())
         return where + ": above maximum";
     if (!value.isObject())
         return {};
@@ -117,13 +114,9 @@ QString schemaViolation(const QJsonObject &schema, const QJsonValue &value, cons
 }
 
 // A client that talks to one server process a line at a time, as MCP hosts do.
-class Client
-{
+class Client {
 public:
-    Client()
-    {
-        m_process.start(qv::test::cliPath(), {"mcp"});
-    }
+    Client() { m_process.start(qv::test::cliPath(), {"mcp"}); }
     ~Client()
     {
         m_process.closeWriteChannel();
@@ -150,8 +143,7 @@ private:
 
 } // namespace
 
-class McpTest : public QObject
-{
+class McpTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -170,78 +162,134 @@ void McpTest::addRows()
 {
     if (!m_rows.isEmpty())
         return;
-    const auto row = [this](const QByteArray &input, const QByteArray &output) {
-        m_rows.append({input, output});
-    };
+    const auto row = [this](const QByteArray &input, const QByteArray &output) { m_rows.append({input, output}); };
     const QByteArray invalid = "Invalid JSON-RPC 2.0 request.";
     row("\n", "");
     row(" \t  \r\n", "");
-    row(R"({"jsonrpc":"2.0","method":"ping"})" "\n", "");
-    row(R"({"jsonrpc":"2.0","method":"ping","id":1})" "\n", rpcResult("1", "{}"));
-    row(R"({"jsonrpc":"2.0","method":"ping","id":"a-1"})" "\r\n", rpcResult("\"a-1\"", "{}"));
-    row(R"({"jsonrpc":"2.0","method":"ping","id":null})" "\n", rpcResult("null", "{}"));
-    row(R"({"jsonrpc":"2.0","method":"ping","id":-2.5})" "\n", rpcResult("-2.5", "{}"));
-    row(R"({"method":"ping","id":7})" "\n", rpcError("7", -32600, invalid));
-    row(R"({"jsonrpc":"1.0","method":"ping","id":8})" "\n", rpcError("8", -32600, invalid));
-    row(R"({"jsonrpc":2.0,"method":"ping","id":9})" "\n", rpcError("9", -32600, invalid));
-    row(R"({"jsonrpc":"2.0","method":5})" "\n", rpcError("null", -32600, invalid));
-    row(R"({"jsonrpc":"2.0","id":10})" "\n", rpcError("10", -32600, invalid));
-    row(R"({"jsonrpc":"2.0","method":["ping"],"id":"x"})" "\n", rpcError("\"x\"", -32600, invalid));
-    row(R"([{"jsonrpc":"2.0","method":"ping","id":1}])" "\n",
+    row(R"({"jsonrpc":"2.0","method":"ping"})"
+        "\n",
+        "");
+    row(R"({"jsonrpc":"2.0","method":"ping","id":1})"
+        "\n",
+        rpcResult("1", "{}"));
+    row(R"({"jsonrpc":"2.0","method":"ping","id":"a-1"})"
+        "\r\n",
+        rpcResult("\"a-1\"", "{}"));
+    row(R"({"jsonrpc":"2.0","method":"ping","id":null})"
+        "\n",
+        rpcResult("null", "{}"));
+    row(R"({"jsonrpc":"2.0","method":"ping","id":-2.5})"
+        "\n",
+        rpcResult("-2.5", "{}"));
+    row(R"({"method":"ping","id":7})"
+        "\n",
+        rpcError("7", -32600, invalid));
+    row(R"({"jsonrpc":"1.0","method":"ping","id":8})"
+        "\n",
+        rpcError("8", -32600, invalid));
+    row(R"({"jsonrpc":2.0,"method":"ping","id":9})"
+        "\n",
+        rpcError("9", -32600, invalid));
+    row(R"({"jsonrpc":"2.0","method":5})"
+        "\n",
+        rpcError("null", -32600, invalid));
+    row(R"({"jsonrpc":"2.0","id":10})"
+        "\n",
+        rpcError("10", -32600, invalid));
+    row(R"({"jsonrpc":"2.0","method":["ping"],"id":"x"})"
+        "\n",
+        rpcError("\"x\"", -32600, invalid));
+    row(R"([{"jsonrpc":"2.0","method":"ping","id":1}])"
+        "\n",
         rpcError("null", -32700, "Parse error: expected a JSON object."));
     row("hello\n", rpcError("null", -32700, "Parse error: " + qtParseError("hello")));
-    row(R"({"jsonrpc":"2.0","method":"ping","id":1)" "\n",
+    row(R"({"jsonrpc":"2.0","method":"ping","id":1)"
+        "\n",
         rpcError("null", -32700, "Parse error: " + qtParseError(R"({"jsonrpc":"2.0","method":"ping","id":1)")));
     row(QByteArray("{\"jsonrpc\":\"2.0\",\"method\":\"ping\",\"id\":1}\0x\n", 43),
         rpcError("null", -32700,
-                 "Parse error: " + qtParseError(QByteArray("{\"jsonrpc\":\"2.0\",\"method\":\"ping\",\"id\":1}\0x", 42))));
+                 "Parse error: "
+                     + qtParseError(QByteArray("{\"jsonrpc\":\"2.0\",\"method\":\"ping\",\"id\":1}\0x", 42))));
     row("{\"jsonrpc\":\"2.0\",\"method\":\"p\xff\",\"id\":1}\n",
-        rpcError("null", -32700, "Parse error: " + qtParseError("{\"jsonrpc\":\"2.0\",\"method\":\"p\xff\",\"id\":1}")));
-    row(R"({"jsonrpc":"2.0","method":"tools/run","id":3})" "\n",
+        rpcError("null", -32700,
+                 "Parse error: " + qtParseError("{\"jsonrpc\":\"2.0\",\"method\":\"p\xff\",\"id\":1}")));
+    row(R"({"jsonrpc":"2.0","method":"tools/run","id":3})"
+        "\n",
         rpcError("3", -32601, "Method not found: tools/run"));
-    row(R"({"jsonrpc":"2.0","method":"tools/run"})" "\n", "");
-    row(R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n", "");
-    row(R"({"jsonrpc":"2.0","method":"Ping","id":4})" "\n", rpcError("4", -32601, "Method not found: Ping"));
-    const QByteArray serverPart =
-        R"("capabilities":{"tools":{"listChanged":false}},)";
+    row(R"({"jsonrpc":"2.0","method":"tools/run"})"
+        "\n",
+        "");
+    row(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+        "\n",
+        "");
+    row(R"({"jsonrpc":"2.0","method":"Ping","id":4})"
+        "\n",
+        rpcError("4", -32601, "Method not found: Ping"));
+    const QByteArray serverPart = R"("capabilities":{"tools":{"listChanged":false}},)";
     const QByteArray serverInfo = R"("serverInfo":{"name":"quorvel","version":"2.0.0"}})";
-    row(R"({"jsonrpc":"2.0","method":"initialize","id":0})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"initialize","id":0})"
+        "\n",
         rpcResult("0", "{" + serverPart + R"("protocolVersion":"2024-11-05",)" + serverInfo));
-    row(R"({"jsonrpc":"2.0","method":"initialize","id":1,"params":{"protocolVersion":"2025-06-18"}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"initialize","id":1,"params":{"protocolVersion":"2025-06-18"}})"
+        "\n",
         rpcResult("1", "{" + serverPart + R"("protocolVersion":"2025-06-18",)" + serverInfo));
-    row(R"({"jsonrpc":"2.0","method":"initialize","id":2,"params":{"protocolVersion":5}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"initialize","id":2,"params":{"protocolVersion":5}})"
+        "\n",
         rpcResult("2", "{" + serverPart + R"("protocolVersion":"2024-11-05",)" + serverInfo));
-    row(R"({"jsonrpc":"2.0","method":"initialize","id":3,"params":["2025-06-18"]})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"initialize","id":3,"params":["2025-06-18"]})"
+        "\n",
         rpcResult("3", "{" + serverPart + R"("protocolVersion":"2024-11-05",)" + serverInfo));
     const QByteArray missingName = "Missing required param 'name'.";
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":20})" "\n", rpcError("20", -32602, missingName));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":21,"params":{"name":""}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":20})"
+        "\n",
+        rpcError("20", -32602, missingName));
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":21,"params":{"name":""}})"
+        "\n",
         rpcError("21", -32602, missingName));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":22,"params":{"name":5}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":22,"params":{"name":5}})"
+        "\n",
         rpcError("22", -32602, missingName));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":23,"params":"scan_single"})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":23,"params":"scan_single"})"
+        "\n",
         rpcError("23", -32602, missingName));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":24,"params":{"name":"Scan_Single","arguments":[]}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":24,"params":{"name":"Scan_Single","arguments":[]}})"
+        "\n",
         rpcError("24", -32602, "Unknown tool 'Scan_Single'."));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":25,"params":{"name":"scan_single","arguments":[]}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":25,"params":{"name":"scan_single","arguments":[]}})"
+        "\n",
         rpcError("25", -32602, "Param 'arguments' must be an object."));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":26,"params":{"name":"scan_single","arguments":"{}"}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":26,"params":{"name":"scan_single","arguments":"{}"}})"
+        "\n",
         rpcError("26", -32602, "Param 'arguments' must be an object."));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":27,"params":{"name":"scan_single","arguments":false}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":27,"params":{"name":"scan_single","arguments":false}})"
+        "\n",
         rpcError("27", -32602, "Param 'arguments' must be an object."));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"scan_single"}})" "\n", "");
+    row(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"scan_single"}})"
+        "\n",
+        "");
     const QByteArray missingPath =
         R"({\"error\":{\"code\":\"INVALID_ARGUMENTS\",\"hint\":\"Run 'quorvel-cli agent schema scan_single' to inspect required arguments.\",\"message\":\"Missing required argument 'path'.\"}})";
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":28,"params":{"name":"scan_single"}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":28,"params":{"name":"scan_single"}})"
+        "\n",
         toolError("28", missingPath));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":29,"params":{"name":"scan_single","arguments":null}})" "\n",
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":29,"params":{"name":"scan_single","arguments":null}})"
+        "\n",
         toolError("29", missingPath));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":30,"params":{"name":"scan_single","arguments":{"path":".","min_files":"2"}}})" "\n",
-        toolError("30", R"({\"error\":{\"code\":\"INVALID_ARGUMENTS\",\"hint\":\"Run 'quorvel-cli agent schema scan_single' to inspect required arguments.\",\"message\":\"Argument 'min_files' must be an integer.\"}})"));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":31,"params":{"name":"session_delete","arguments":{"session_path":"gone.quorvelscan"}}})" "\n",
-        toolError("31", R"({\"error\":{\"code\":\"CONFIRMATION_REQUIRED\",\"hint\":\"Re-run with --yes (or \\\"yes\\\":true) to confirm, or pass --dry-run to preview.\",\"message\":\"Command 'session_delete' is destructive and requires explicit confirmation.\"}})"));
-    row(R"({"jsonrpc":"2.0","method":"tools/call","id":32,"params":{"name":"session_delete","arguments":{"session_path":"gone.quorvelscan","dry_run":true}}})" "\n",
-        toolError("32", R"({\"error\":{\"code\":\"SESSION_NOT_FOUND\",\"message\":\"Session file not found: gone.quorvelscan\"}})"));
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":30,"params":{"name":"scan_single","arguments":{"path":".","min_files":"2"}}})"
+        "\n",
+        toolError(
+            "30",
+            R"({\"error\":{\"code\":\"INVALID_ARGUMENTS\",\"hint\":\"Run 'quorvel-cli agent schema scan_single' to inspect required arguments.\",\"message\":\"Argument 'min_files' must be an integer.\"}})"));
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":31,"params":{"name":"session_delete","arguments":{"session_path":"gone.quorvelscan"}}})"
+        "\n",
+        toolError(
+            "31",
+            R"({\"error\":{\"code\":\"CONFIRMATION_REQUIRED\",\"hint\":\"Re-run with --yes (or \\\"yes\\\":true) to confirm, or pass --dry-run to preview.\",\"message\":\"Command 'session_delete' is destructive and requires explicit confirmation.\"}})"));
+    row(R"({"jsonrpc":"2.0","method":"tools/call","id":32,"params":{"name":"session_delete","arguments":{"session_path":"gone.quorvelscan","dry_run":true}}})"
+        "\n",
+        toolError(
+            "32",
+            R"({\"error\":{\"code\":\"SESSION_NOT_FOUND\",\"message\":\"Session file not found: gone.quorvelscan\"}})"));
 }
 
 void McpTest::requests_data()
@@ -295,15 +343,13 @@ void McpTest::hugeLines()
     const QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")" + padding + "\"}}\n";
     const QByteArray garbage = padding + "\n";
     const auto result = runCli({"mcp"}, ping + garbage + R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
-    QCOMPARE(result.out, rpcResult("1", "{}")
-                             + rpcError("null", -32700, "Parse error: " + qtParseError(padding))
+    QCOMPARE(result.out, rpcResult("1", "{}") + rpcError("null", -32700, "Parse error: " + qtParseError(padding))
                              + rpcResult("2", "{}"));
     QCOMPARE(result.exitCode, 0);
 
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     const auto nested = runCli({"mcp"}, deep + "\n" + R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
-    QCOMPARE(nested.out, rpcError("null", -32700, "Parse error: " + qtParseError(deep))
-                             + rpcResult("3", "{}"));
+    QCOMPARE(nested.out, rpcError("null", -32700, "Parse error: " + qtParseError(deep)) + rpcResult("3", "{}"));
     QCOMPARE(nested.exitCode, 0);
 }
 
@@ -312,8 +358,8 @@ void McpTest::handshakeAndTools()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString root = dir.path();
-    QVERIFY(qv::test::makeTree(root, {"A/x/one.bin=2000", "A/x/two.bin=3000", "A/y/one.bin=2000",
-                                      "A/y/two.bin=3000", "B/x/one.bin=2000", "B/x/two.bin=3000"}));
+    QVERIFY(qv::test::makeTree(root, {"A/x/one.bin=2000", "A/x/two.bin=3000", "A/y/one.bin=2000", "A/y/two.bin=3000",
+                                      "B/x/one.bin=2000", "B/x/two.bin=3000"}));
 
     qv::AnalysisSession session;
     session.mode = qv::AnalysisMode::dualVolume;
@@ -351,10 +397,10 @@ void McpTest::handshakeAndTools()
         return answer.value("result").toObject();
     };
 
-    const QJsonObject initialized = request(
-        "initialize", {{"protocolVersion", "2025-06-18"},
-                       {"capabilities", QJsonObject{}},
-                       {"clientInfo", QJsonObject{{"name", "test-client"}, {"version", "1"}}}});
+    const QJsonObject initialized =
+        request("initialize", {{"protocolVersion", "2025-06-18"},
+                               {"capabilities", QJsonObject{}},
+                               {"clientInfo", QJsonObject{{"name", "test-client"}, {"version", "1"}}}});
     QCOMPARE(initialized.value("protocolVersion").toString(), QString("2025-06-18"));
     QVERIFY(initialized.value("capabilities").toObject().value("tools").isObject());
     client.send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
@@ -365,23 +411,27 @@ void McpTest::handshakeAndTools()
     QStringList names;
     for (const QJsonValue &value : tools) {
         const QJsonObject tool = value.toObject();
-        QCOMPARE(tool.keys(),
-                 (QStringList{"annotations", "description", "inputSchema", "name", "outputSchema"}));
+        QCOMPARE(tool.keys(), (QStringList{"annotations", "description", "inputSchema", "name", "outputSchema"}));
         QVERIFY(!tool.value("description").toString().isEmpty());
         QCOMPARE(tool.value("inputSchema").toObject().value("type").toString(), QString("object"));
         QCOMPARE(tool.value("outputSchema").toObject().value("type").toString(), QString("object"));
         names.append(tool.value("name").toString());
         outputSchemas.insert(names.last(), tool.value("outputSchema").toObject());
     }
-    QCOMPARE(names, (QStringList{"scan_single", "scan_compare", "session_inspect", "report_export",
-                                 "plan_script", "session_delete"}));
+    QCOMPARE(names, (QStringList{"scan_single", "scan_compare", "session_inspect", "report_export", "plan_script",
+                                 "session_delete"}));
     const auto hints = [&](int index) {
-        return QJsonDocument(tools.at(index).toObject().value("annotations").toObject())
-            .toJson(QJsonDocument::Compact);
+        return QJsonDocument(tools.at(index).toObject().value("annotations").toObject()).toJson(QJsonDocument::Compact);
     };
-    QCOMPARE(hints(0), QByteArray(R"({"destructiveHint":false,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":true})"));
-    QCOMPARE(hints(3), QByteArray(R"({"destructiveHint":false,"idempotentHint":false,"openWorldHint":false,"readOnlyHint":false})"));
-    QCOMPARE(hints(5), QByteArray(R"({"destructiveHint":true,"idempotentHint":false,"openWorldHint":false,"readOnlyHint":false})"));
+    QCOMPARE(
+        hints(0),
+        QByteArray(R"({"destructiveHint":false,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":true})"));
+    QCOMPARE(
+        hints(3),
+        QByteArray(R"({"destructiveHint":false,"idempotentHint":false,"openWorldHint":false,"readOnlyHint":false})"));
+    QCOMPARE(
+        hints(5),
+        QByteArray(R"({"destructiveHint":true,"idempotentHint":false,"openWorldHint":false,"readOnlyHint":false})"));
 
     const QList<QPair<QString, QJsonObject>> calls{
         {"scan_single", {{"path", root + "/A"}}},
@@ -399,8 +449,7 @@ void McpTest::handshakeAndTools()
         const QJsonObject text = content.first().toObject();
         QCOMPARE(text.value("type").toString(), QString("text"));
         const QJsonObject structured = result.value("structuredContent").toObject();
-        QCOMPARE(text.value("text").toString().toUtf8(),
-                 QJsonDocument(structured).toJson(QJsonDocument::Compact));
+        QCOMPARE(text.value("text").toString().toUtf8(), QJsonDocument(structured).toJson(QJsonDocument::Compact));
         QCOMPARE(schemaViolation(outputSchemas.value(name), structured, name), QString());
     }
     QVERIFY(QFile::exists(root + "/out/report.md"));

@@ -29,8 +29,7 @@ QByteArray compact(const QJsonObject &object)
 
 } // namespace
 
-class PagingTest : public QObject
-{
+class PagingTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -57,8 +56,8 @@ void PagingTest::pageRequests_data()
     QTest::newRow("limit 1000 caps at 500") << 1000 << QString() << true << 0 << 500 << QString();
     QTest::newRow("limit 501") << 501 << QString("7") << true << 7 << 500 << QString();
     QTest::newRow("negative limit means not given") << -3 << QString() << true << 0 << 50 << QString();
-    QTest::newRow("limit 0, cursor unseen") << 0 << QString("junk") << false << 0 << 50
-                                            << QString("--limit must be a positive integer.");
+    QTest::newRow("limit 0, cursor unseen")
+        << 0 << QString("junk") << false << 0 << 50 << QString("--limit must be a positive integer.");
     QTest::newRow("cursor -1") << 5 << QString("-1") << false << 0 << 5
                                << QString("Invalid cursor '-1': expected a non-negative integer offset.");
     QTest::newRow("cursor 12abc") << -1 << QString("12abc") << false << 0 << 50
@@ -130,13 +129,14 @@ void PagingTest::projection_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("no fields") << QStringList{}
-                               << QByteArray(R"({"a.b":5,"list":[{"id":1,"x":2},3,{"x":4}],"next_cursor":null,"summary":{"diverged":1,"exact_duplicates":2},"total_matches":3})");
+    QTest::newRow("no fields")
+        << QStringList{}
+        << QByteArray(
+               R"({"a.b":5,"list":[{"id":1,"x":2},3,{"x":4}],"next_cursor":null,"summary":{"diverged":1,"exact_duplicates":2},"total_matches":3})");
     QTest::newRow("child and top-level with blanks")
         << QStringList{"summary.exact_duplicates", " total_matches"}
         << QByteArray(R"({"summary":{"exact_duplicates":2},"total_matches":3})");
-    QTest::newRow("children of array elements")
-        << QStringList{"list.id"} << QByteArray(R"({"list":[{"id":1},{}]})");
+    QTest::newRow("children of array elements") << QStringList{"list.id"} << QByteArray(R"({"list":[{"id":1},{}]})");
     QTest::newRow("reduced parent replaces the whole copy")
         << QStringList{"summary", "summary.diverged"} << QByteArray(R"({"summary":{"diverged":1}})");
     QTest::newRow("unknown names") << QStringList{"nothing", "nothing.x"} << QByteArray("{}");
@@ -145,17 +145,17 @@ void PagingTest::projection_data()
         << QStringList{".summary", "total_matches."} << QByteArray("{}");
     QTest::newRow("a dotted name below a scalar") << QStringList{"total_matches.x"} << QByteArray("{}");
     QTest::newRow("null member copied") << QStringList{"next_cursor"} << QByteArray(R"({"next_cursor":null})");
-    QTest::newRow("dotted member name as a whole")
-        << QStringList{"a.b"} << QByteArray(R"({})");
+    QTest::newRow("dotted member name as a whole") << QStringList{"a.b"} << QByteArray(R"({})");
 }
 
 void PagingTest::projection()
 {
     QFETCH(QStringList, fields);
     QFETCH(QByteArray, expected);
-    const QJsonObject data = QJsonDocument::fromJson(
-        R"({"a.b":5,"list":[{"id":1,"x":2},3,{"x":4}],"next_cursor":null,"summary":{"diverged":1,"exact_duplicates":2},"total_matches":3})")
-                                 .object();
+    const QJsonObject data =
+        QJsonDocument::fromJson(
+            R"({"a.b":5,"list":[{"id":1,"x":2},3,{"x":4}],"next_cursor":null,"summary":{"diverged":1,"exact_duplicates":2},"total_matches":3})")
+            .object();
     QCOMPARE(compact(projectFields(data, fields)), expected);
 }
 
@@ -214,9 +214,10 @@ void PagingTest::settings()
     QCOMPARE(defaults.enableSampleHashing, false);
     QCOMPARE(defaults.parallelDistinctVolumes, true);
 
-    const AnalyzerSettings given = settingsFromArguments(QJsonDocument::fromJson(
-        R"({"min_files":7,"min_size_bytes":1e3,"similarity_threshold":0.8,"ignore_hidden":false,"sample_hashing":true})")
-                                                             .object());
+    const AnalyzerSettings given = settingsFromArguments(
+        QJsonDocument::fromJson(
+            R"({"min_files":7,"min_size_bytes":1e3,"similarity_threshold":0.8,"ignore_hidden":false,"sample_hashing":true})")
+            .object());
     QCOMPARE(given.minFilesThreshold, 7);
     QCOMPARE(given.minSizeBytesThreshold, 1000);
     QCOMPARE(given.similarityThreshold, 0.8);
@@ -224,8 +225,8 @@ void PagingTest::settings()
     QCOMPARE(given.enableSampleHashing, true);
     QCOMPARE(given.parallelDistinctVolumes, true);
 
-    const AnalyzerSettings huge = settingsFromArguments(
-        QJsonDocument::fromJson(R"({"min_size_bytes":1e30,"min_files":3e10})").object());
+    const AnalyzerSettings huge =
+        settingsFromArguments(QJsonDocument::fromJson(R"({"min_size_bytes":1e30,"min_files":3e10})").object());
     QCOMPARE(huge.minSizeBytesThreshold, std::numeric_limits<qint64>::max());
     QCOMPARE(huge.minFilesThreshold, 2);
     const AnalyzerSettings largest = settingsFromArguments(

@@ -25,13 +25,20 @@ QString jsonText(const QJsonObject &object)
 /// A pair of backups: Photos copied whole as Pictures, Docs out of date in A,
 /// Music changed on both sides, and noise files that must not count.
 const QStringList backupA{
-    QStringLiteral("Photos/2023/img1.jpg=4000"), QStringLiteral("Photos/2023/img2.jpg=5000"),
-    QStringLiteral("Photos/2024/img3.jpg=6000"), QStringLiteral("Docs/report.txt=2000"),
-    QStringLiteral("Docs/notes.txt=1500"),       QStringLiteral("Docs/plan.txt=1200"),
-    QStringLiteral("Music/s1.mp3=3000"),         QStringLiteral("Music/s2.mp3=3100"),
-    QStringLiteral("Music/s3.mp3=3200"),         QStringLiteral("Music/s4.mp3=3300"),
-    QStringLiteral("Music/s5.mp3=3400"),         QStringLiteral("Music/s6.mp3=3500"),
-    QStringLiteral(".DS_Store=10"),              QStringLiteral("Thumbs.db=20"),
+    QStringLiteral("Photos/2023/img1.jpg=4000"),
+    QStringLiteral("Photos/2023/img2.jpg=5000"),
+    QStringLiteral("Photos/2024/img3.jpg=6000"),
+    QStringLiteral("Docs/report.txt=2000"),
+    QStringLiteral("Docs/notes.txt=1500"),
+    QStringLiteral("Docs/plan.txt=1200"),
+    QStringLiteral("Music/s1.mp3=3000"),
+    QStringLiteral("Music/s2.mp3=3100"),
+    QStringLiteral("Music/s3.mp3=3200"),
+    QStringLiteral("Music/s4.mp3=3300"),
+    QStringLiteral("Music/s5.mp3=3400"),
+    QStringLiteral("Music/s6.mp3=3500"),
+    QStringLiteral(".DS_Store=10"),
+    QStringLiteral("Thumbs.db=20"),
 };
 const QStringList backupB{
     QStringLiteral("Pictures/2023/img1.jpg=4000"), QStringLiteral("Pictures/2023/img2.jpg=5000"),
@@ -50,17 +57,17 @@ const QStringList archiveCopy{
 };
 
 QJsonObject matchJson(const QString &category, double similarity, const QString &a, int aFiles, qint64 aBytes,
-                      const QString &b, int bFiles, qint64 bBytes, int common, qint64 commonBytes, int onlyA,
-                      int onlyB, int modified, const QString &scope = QStringLiteral("crossVolume"))
+                      const QString &b, int bFiles, qint64 bBytes, int common, qint64 commonBytes, int onlyA, int onlyB,
+                      int modified, const QString &scope = QStringLiteral("crossVolume"))
 {
     return QJsonObject{
-        {QStringLiteral("category"), category},       {QStringLiteral("scope"), scope},
-        {QStringLiteral("similarity"), similarity},   {QStringLiteral("folder_a_path"), a},
-        {QStringLiteral("folder_a_files"), aFiles},   {QStringLiteral("folder_a_bytes"), aBytes},
-        {QStringLiteral("folder_b_path"), b},         {QStringLiteral("folder_b_files"), bFiles},
-        {QStringLiteral("folder_b_bytes"), bBytes},   {QStringLiteral("common_files"), common},
+        {QStringLiteral("category"), category},        {QStringLiteral("scope"), scope},
+        {QStringLiteral("similarity"), similarity},    {QStringLiteral("folder_a_path"), a},
+        {QStringLiteral("folder_a_files"), aFiles},    {QStringLiteral("folder_a_bytes"), aBytes},
+        {QStringLiteral("folder_b_path"), b},          {QStringLiteral("folder_b_files"), bFiles},
+        {QStringLiteral("folder_b_bytes"), bBytes},    {QStringLiteral("common_files"), common},
         {QStringLiteral("common_bytes"), commonBytes}, {QStringLiteral("only_in_a_files"), onlyA},
-        {QStringLiteral("only_in_b_files"), onlyB},   {QStringLiteral("modified_files"), modified},
+        {QStringLiteral("only_in_b_files"), onlyB},    {QStringLiteral("modified_files"), modified},
     };
 }
 
@@ -68,13 +75,13 @@ QJsonObject summaryJson(int foldersA, int foldersB, int filesA, int filesB, qint
                         int supersetsB, int diverged, qint64 reclaimable, int cross, int internalA, int internalB)
 {
     return QJsonObject{
-        {QStringLiteral("folders_scanned_a"), foldersA}, {QStringLiteral("folders_scanned_b"), foldersB},
-        {QStringLiteral("files_scanned_a"), filesA},     {QStringLiteral("files_scanned_b"), filesB},
-        {QStringLiteral("bytes_scanned_a"), bytesA},     {QStringLiteral("bytes_scanned_b"), bytesB},
-        {QStringLiteral("exact_duplicates"), exact},     {QStringLiteral("source_b_supersets"), supersetsB},
-        {QStringLiteral("source_a_supersets"), 0},       {QStringLiteral("diverged"), diverged},
+        {QStringLiteral("folders_scanned_a"), foldersA},    {QStringLiteral("folders_scanned_b"), foldersB},
+        {QStringLiteral("files_scanned_a"), filesA},        {QStringLiteral("files_scanned_b"), filesB},
+        {QStringLiteral("bytes_scanned_a"), bytesA},        {QStringLiteral("bytes_scanned_b"), bytesB},
+        {QStringLiteral("exact_duplicates"), exact},        {QStringLiteral("source_b_supersets"), supersetsB},
+        {QStringLiteral("source_a_supersets"), 0},          {QStringLiteral("diverged"), diverged},
         {QStringLiteral("reclaimable_bytes"), reclaimable}, {QStringLiteral("cross_volume_matches"), cross},
-        {QStringLiteral("internal_a_matches"), internalA}, {QStringLiteral("internal_b_matches"), internalB},
+        {QStringLiteral("internal_a_matches"), internalA},  {QStringLiteral("internal_b_matches"), internalB},
     };
 }
 
@@ -142,8 +149,7 @@ QStringList pathPairs(const QJsonObject &data)
 
 } // namespace
 
-class TestScanCommands : public QObject
-{
+class TestScanCommands : public QObject {
     Q_OBJECT
 
 private slots:
@@ -190,9 +196,9 @@ void TestScanCommands::compareReturnsTheWholeAnalysis()
     // Relative and unclean spellings come back absolute and clean; the
     // --dry-run and --yes flags change nothing here.
     const test::AgentRun run = test::agentRun(QStringLiteral("scan_compare"),
-                             {{QStringLiteral("path_a"), QStringLiteral("BackupB/../BackupA")},
-                              {QStringLiteral("path_b"), QStringLiteral(".//BackupB/")}},
-                             {QStringLiteral("--dry-run"), QStringLiteral("--yes")}, m_dir.path());
+                                              {{QStringLiteral("path_a"), QStringLiteral("BackupB/../BackupA")},
+                                               {QStringLiteral("path_b"), QStringLiteral(".//BackupB/")}},
+                                              {QStringLiteral("--dry-run"), QStringLiteral("--yes")}, m_dir.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(stable(run.json), compareData(m_a, m_b, true));
     QCOMPARE(run.err, QByteArray("Scanning A then B sequentially (same physical volume)\n"));
@@ -209,7 +215,7 @@ void TestScanCommands::compareScansDistinctVolumesInParallel()
     QVERIFY(test::makeTree(b, backupB));
 
     const test::AgentRun run = test::agentRun(QStringLiteral("scan_compare"),
-                             {{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), b}});
+                                              {{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), b}});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(stable(run.json), compareData(m_a, b, false));
     QCOMPARE(run.err, QByteArray("Scanning A and B in parallel (distinct volumes)\n"));
@@ -217,8 +223,9 @@ void TestScanCommands::compareScansDistinctVolumesInParallel()
 
 void TestScanCommands::compareAcceptsOneFolderTwice()
 {
-    const test::AgentRun run = test::agentRun(QStringLiteral("scan_compare"),
-                             {{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_a + QStringLiteral("/.")}});
+    const test::AgentRun run =
+        test::agentRun(QStringLiteral("scan_compare"),
+                       {{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_a + QStringLiteral("/.")}});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.json.value(QStringLiteral("path_b")), QJsonValue(m_a));
     QCOMPARE(run.json.value(QStringLiteral("same_physical_volume")), QJsonValue(true));
@@ -281,8 +288,8 @@ void TestScanCommands::singleReturnsTheWholeAnalysis()
     QJsonObject match = data.value(QStringLiteral("matches")).toArray().at(0).toObject();
     match.remove(QStringLiteral("folder_a_path"));
     match.remove(QStringLiteral("folder_b_path"));
-    QJsonObject expectedMatch = matchJson(QStringLiteral("exactDuplicate"), 1, {}, 3, 15000, {}, 3, 15000, 3, 15000,
-                                          0, 0, 0, QStringLiteral("internalA"));
+    QJsonObject expectedMatch = matchJson(QStringLiteral("exactDuplicate"), 1, {}, 3, 15000, {}, 3, 15000, 3, 15000, 0,
+                                          0, 0, QStringLiteral("internalA"));
     expectedMatch.remove(QStringLiteral("folder_a_path"));
     expectedMatch.remove(QStringLiteral("folder_b_path"));
     QCOMPARE(match, expectedMatch);
@@ -314,7 +321,7 @@ void TestScanCommands::singleMakesPathsAbsolute()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     const test::AgentRun run = test::agentRun(QStringLiteral("scan_single"), {{QStringLiteral("path"), path}},
-                             {QStringLiteral("--fields"), QStringLiteral("path")}, m_a);
+                                              {QStringLiteral("--fields"), QStringLiteral("path")}, m_a);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.json, (QJsonObject{{QStringLiteral("path"), m_dir.filePath(expected)}}));
 }
@@ -334,32 +341,40 @@ void TestScanCommands::pathFailures_data()
 
     QTest::newRow("single: missing folder")
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), missing}}) << QStringList() << 4
-        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + missing, singleHint);
-    QTest::newRow("single: a file")
-        << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_file}}) << QStringList() << 4
-        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + m_file, singleHint);
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + missing,
+                               singleHint);
+    QTest::newRow("single: a file") << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_file}})
+                                    << QStringList() << 4
+                                    << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
+                                                           QStringLiteral("Directory not found: ") + m_file,
+                                                           singleHint);
     QTest::newRow("single: paging before the path")
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), missing}})
         << QStringList{QStringLiteral("--cursor"), QStringLiteral("-1")} << 2
         << test::errorEnvelope(QStringLiteral("INVALID_PAGINATION"),
-                         QStringLiteral("Invalid cursor '-1': expected a non-negative integer offset."), pageHint);
+                               QStringLiteral("Invalid cursor '-1': expected a non-negative integer offset."),
+                               pageHint);
     QTest::newRow("compare: both missing reports A")
         << QStringLiteral("scan_compare")
         << args({{QStringLiteral("path_a"), missing}, {QStringLiteral("path_b"), missing + QStringLiteral("B")}})
         << QStringList() << 4
-        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source A directory not found: ") + missing,
-                         QStringLiteral("Verify 'path_a' exists and is a directory."));
-    QTest::newRow("compare: B a file")
-        << QStringLiteral("scan_compare") << args({{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_file}})
-        << QStringList() << 4
-        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source B directory not found: ") + m_file,
-                         QStringLiteral("Verify 'path_b' exists and is a directory."));
+        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
+                               QStringLiteral("Source A directory not found: ") + missing,
+                               QStringLiteral("Verify 'path_a' exists and is a directory."));
+    QTest::newRow("compare: B a file") << QStringLiteral("scan_compare")
+                                       << args({{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_file}})
+                                       << QStringList() << 4
+                                       << test::errorEnvelope(
+                                              QStringLiteral("PATH_NOT_FOUND"),
+                                              QStringLiteral("Source B directory not found: ") + m_file,
+                                              QStringLiteral("Verify 'path_b' exists and is a directory."));
     QTest::newRow("compare: paging before the paths")
         << QStringLiteral("scan_compare")
         << args({{QStringLiteral("path_a"), missing}, {QStringLiteral("path_b"), missing}})
         << QStringList{QStringLiteral("--cursor"), QStringLiteral("7x")} << 2
         << test::errorEnvelope(QStringLiteral("INVALID_PAGINATION"),
-                         QStringLiteral("Invalid cursor '7x': expected a non-negative integer offset."), pageHint);
+                               QStringLiteral("Invalid cursor '7x': expected a non-negative integer offset."),
+                               pageHint);
     // The system would see only the existing folder before the NUL.
     const QString nul(QChar(0));
     QTest::newRow("single: NUL after a folder")
@@ -370,22 +385,28 @@ void TestScanCommands::pathFailures_data()
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_a + nul + QStringLiteral("/Docs")}})
         << QStringList() << 4
         << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
-                               QStringLiteral("Directory not found: ") + m_a + nul + QStringLiteral("/Docs"), singleHint);
-    QTest::newRow("compare: NUL in A")
-        << QStringLiteral("scan_compare") << args({{QStringLiteral("path_a"), m_a + nul}, {QStringLiteral("path_b"), m_b}})
-        << QStringList() << 4
-        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source A directory not found: ") + m_a + nul,
-                               QStringLiteral("Verify 'path_a' exists and is a directory."));
-    QTest::newRow("compare: NUL in B")
-        << QStringLiteral("scan_compare") << args({{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_b + nul}})
-        << QStringList() << 4
-        << test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Source B directory not found: ") + m_b + nul,
-                               QStringLiteral("Verify 'path_b' exists and is a directory."));
+                               QStringLiteral("Directory not found: ") + m_a + nul + QStringLiteral("/Docs"),
+                               singleHint);
+    QTest::newRow("compare: NUL in A") << QStringLiteral("scan_compare")
+                                       << args({{QStringLiteral("path_a"), m_a + nul}, {QStringLiteral("path_b"), m_b}})
+                                       << QStringList() << 4
+                                       << test::errorEnvelope(
+                                              QStringLiteral("PATH_NOT_FOUND"),
+                                              QStringLiteral("Source A directory not found: ") + m_a + nul,
+                                              QStringLiteral("Verify 'path_a' exists and is a directory."));
+    QTest::newRow("compare: NUL in B") << QStringLiteral("scan_compare")
+                                       << args({{QStringLiteral("path_a"), m_a}, {QStringLiteral("path_b"), m_b + nul}})
+                                       << QStringList() << 4
+                                       << test::errorEnvelope(
+                                              QStringLiteral("PATH_NOT_FOUND"),
+                                              QStringLiteral("Source B directory not found: ") + m_b + nul,
+                                              QStringLiteral("Verify 'path_b' exists and is a directory."));
     QTest::newRow("single: dry_run argument")
         << QStringLiteral("scan_single") << args({{QStringLiteral("path"), m_a}, {QStringLiteral("dry_run"), true}})
         << QStringList() << 2
-        << test::errorEnvelope(QStringLiteral("INVALID_ARGUMENTS"), QStringLiteral("Unknown argument 'dry_run'."),
-                         QStringLiteral("Run 'quorvel-cli agent schema scan_single' to inspect required arguments."));
+        << test::errorEnvelope(
+               QStringLiteral("INVALID_ARGUMENTS"), QStringLiteral("Unknown argument 'dry_run'."),
+               QStringLiteral("Run 'quorvel-cli agent schema scan_single' to inspect required arguments."));
 }
 
 void TestScanCommands::nulBeforeDotDotNamesNothing_data()
@@ -394,11 +415,17 @@ void TestScanCommands::nulBeforeDotDotNamesNothing_data()
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("single") << "scan_single" << "path" << "Directory not found: "
+    QTest::newRow("single") << "scan_single"
+                            << "path"
+                            << "Directory not found: "
                             << "Provide an existing directory path in 'path'.";
-    QTest::newRow("compare, A") << "scan_compare" << "path_a" << "Source A directory not found: "
+    QTest::newRow("compare, A") << "scan_compare"
+                                << "path_a"
+                                << "Source A directory not found: "
                                 << "Verify 'path_a' exists and is a directory.";
-    QTest::newRow("compare, B") << "scan_compare" << "path_b" << "Source B directory not found: "
+    QTest::newRow("compare, B") << "scan_compare"
+                                << "path_b"
+                                << "Source B directory not found: "
                                 << "Verify 'path_b' exists and is a directory.";
 }
 
@@ -414,13 +441,15 @@ void TestScanCommands::nulBeforeDotDotNamesNothing()
     const QString bad = QStringLiteral("t/A") + QChar(0) + QStringLiteral("/../B");
     QJsonObject arguments{{QStringLiteral("path"), bad}};
     if (command == QLatin1String("scan_compare")) {
-        arguments = {{QStringLiteral("path_a"), QStringLiteral("t/C")}, {QStringLiteral("path_b"), QStringLiteral("t/C")}};
+        arguments = {{QStringLiteral("path_a"), QStringLiteral("t/C")},
+                     {QStringLiteral("path_b"), QStringLiteral("t/C")}};
         arguments.insert(argument, bad);
     }
     const test::AgentRun run = test::agentRun(command, arguments, {}, dir.path());
     QCOMPARE(run.exitCode, 4);
-    QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
-                                           message + platform::canonicalPath(dir.path()) + QLatin1Char('/') + bad, hint));
+    QCOMPARE(run.json,
+             test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
+                                 message + platform::canonicalPath(dir.path()) + QLatin1Char('/') + bad, hint));
 }
 
 void TestScanCommands::pathFailures()
@@ -431,7 +460,8 @@ void TestScanCommands::pathFailures()
     QFETCH(int, exitCode);
     QFETCH(QJsonObject, envelope);
     const test::ProcessResult result = test::runCli(
-        QStringList{QStringLiteral("agent"), QStringLiteral("run"), command, QStringLiteral("--json"), arguments} + flags);
+        QStringList{QStringLiteral("agent"), QStringLiteral("run"), command, QStringLiteral("--json"), arguments}
+        + flags);
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(test::cliJsonLine(result), envelope);
     QCOMPARE(result.err, QByteArray());
@@ -462,8 +492,8 @@ void TestScanCommands::unreadableRoots()
     const QString b = dir.filePath(QStringLiteral("B"));
     QVERIFY(test::makeTree(a, {QStringLiteral("x/one.bin=2000"), QStringLiteral("x/two.bin=2000")}));
     QVERIFY(test::makeTree(b, {QStringLiteral("x/one.bin=2000"), QStringLiteral("x/two.bin=2000")}));
-    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                      | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                      | QFileDevice::ExeOther;
     QVERIFY(QFile::setPermissions(dir.path(), open));
     QVERIFY(QFile::setPermissions(a, open));
     QVERIFY(QFile::setPermissions(b, open));
@@ -538,17 +568,17 @@ void TestScanCommands::scansThroughMcp()
     const QJsonObject nul = test::mcpToolCall(QStringLiteral("scan_single"), {{QStringLiteral("path"), nulPath}});
     QCOMPARE(nul.value(QStringLiteral("isError")), QJsonValue(true));
     QCOMPARE(nul.value(QStringLiteral("content")).toArray().at(0).toObject().value(QStringLiteral("text")),
-             QJsonValue(jsonText(test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
-                                                     QStringLiteral("Directory not found: ") + nulPath,
-                                                     QStringLiteral("Provide an existing directory path in 'path'.")))));
+             QJsonValue(jsonText(test::errorEnvelope(
+                 QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + nulPath,
+                 QStringLiteral("Provide an existing directory path in 'path'.")))));
 
     const QJsonObject single = test::mcpToolCall(QStringLiteral("scan_single"), {{QStringLiteral("path"), m_file}});
     QCOMPARE(single.value(QStringLiteral("isError")), QJsonValue(true));
     QVERIFY(!single.contains(QStringLiteral("structuredContent")));
     QCOMPARE(single.value(QStringLiteral("content")).toArray().at(0).toObject().value(QStringLiteral("text")),
-             QJsonValue(jsonText(test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"),
-                                               QStringLiteral("Directory not found: ") + m_file,
-                                               QStringLiteral("Provide an existing directory path in 'path'.")))));
+             QJsonValue(jsonText(
+                 test::errorEnvelope(QStringLiteral("PATH_NOT_FOUND"), QStringLiteral("Directory not found: ") + m_file,
+                                     QStringLiteral("Provide an existing directory path in 'path'.")))));
 }
 
 void TestScanCommands::undecodableWorkingFolder()
@@ -558,23 +588,27 @@ void TestScanCommands::undecodableWorkingFolder()
     const QString folder = test::makeUndecodableFolder(dir.path(), "w\xff\xfe", QStringLiteral("here"));
     QVERIFY(!folder.isEmpty());
     QVERIFY(test::makeTree(dir.filePath(QStringLiteral("here")),
-                           {QStringLiteral("x/a.bin=2000"), QStringLiteral("x/b.bin=2100"), QStringLiteral("y/a.bin=2000"),
-                            QStringLiteral("y/b.bin=2100")}));
+                           {QStringLiteral("x/a.bin=2000"), QStringLiteral("x/b.bin=2100"),
+                            QStringLiteral("y/a.bin=2000"), QStringLiteral("y/b.bin=2100")}));
 
     for (const QString &path : {QStringLiteral("."), QString(), QStringLiteral("x/..")}) {
-        const test::AgentRun run = test::agentRun(QStringLiteral("scan_single"), {{QStringLiteral("path"), path}},
-                                                  {QStringLiteral("--fields"), QStringLiteral("path,matches.folder_a_path,matches.folder_b_path")},
-                                                  dir.filePath(QStringLiteral("here")));
+        const test::AgentRun run = test::agentRun(
+            QStringLiteral("scan_single"), {{QStringLiteral("path"), path}},
+            {QStringLiteral("--fields"), QStringLiteral("path,matches.folder_a_path,matches.folder_b_path")},
+            dir.filePath(QStringLiteral("here")));
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.json, (QJsonObject{{QStringLiteral("path"), folder},
-                                        {QStringLiteral("matches"),
-                                         QJsonArray{QJsonObject{{QStringLiteral("folder_a_path"), folder + QStringLiteral("/x")},
-                                                                {QStringLiteral("folder_b_path"), folder + QStringLiteral("/y")}}}}}));
+        QCOMPARE(
+            run.json,
+            (QJsonObject{{QStringLiteral("path"), folder},
+                         {QStringLiteral("matches"),
+                          QJsonArray{QJsonObject{{QStringLiteral("folder_a_path"), folder + QStringLiteral("/x")},
+                                                 {QStringLiteral("folder_b_path"), folder + QStringLiteral("/y")}}}}}));
     }
-    const test::AgentRun compare = test::agentRun(QStringLiteral("scan_compare"),
-                                                  {{QStringLiteral("path_a"), QStringLiteral("x")}, {QStringLiteral("path_b"), QStringLiteral("y")}},
-                                                  {QStringLiteral("--fields"), QStringLiteral("path_a,path_b,total_matches")},
-                                                  dir.filePath(QStringLiteral("here")));
+    const test::AgentRun compare = test::agentRun(
+        QStringLiteral("scan_compare"),
+        {{QStringLiteral("path_a"), QStringLiteral("x")}, {QStringLiteral("path_b"), QStringLiteral("y")}},
+        {QStringLiteral("--fields"), QStringLiteral("path_a,path_b,total_matches")},
+        dir.filePath(QStringLiteral("here")));
     QCOMPARE(compare.exitCode, 0);
     QCOMPARE(compare.json, (QJsonObject{{QStringLiteral("path_a"), folder + QStringLiteral("/x")},
                                         {QStringLiteral("path_b"), folder + QStringLiteral("/y")},

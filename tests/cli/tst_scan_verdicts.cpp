@@ -72,8 +72,7 @@ const QStringList kTwinTree{"inner/a=1000", "inner/b=1000", "inner/c=1000",
 
 } // namespace
 
-class TestScanVerdicts : public QObject
-{
+class TestScanVerdicts : public QObject {
     Q_OBJECT
 
 private slots:
@@ -131,8 +130,8 @@ void TestScanVerdicts::cutOffFoldersAreJudgedWhole()
     QTemporaryDir dir;
     QVERIFY(test::makeTree(dir.filePath("A"), entriesA));
     QVERIFY(test::makeTree(dir.filePath("B"), entriesB));
-    const test::AgentRun run = test::agentRun(
-        QStringLiteral("scan_compare"), compareArguments(dir.filePath("A"), dir.filePath("B"), false));
+    const test::AgentRun run =
+        test::agentRun(QStringLiteral("scan_compare"), compareArguments(dir.filePath("A"), dir.filePath("B"), false));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(describe(run.json, dir.path()), matches);
     const QJsonObject summary = run.json.value(QStringLiteral("summary")).toObject();
@@ -144,10 +143,14 @@ void TestScanVerdicts::overlappingSourcesReportEachPairOnce_data()
 {
     QTest::addColumn<QString>("rootA");
     QTest::addColumn<QString>("rootB");
-    QTest::newRow("one folder twice") << "tree" << "tree";
-    QTest::newRow("one folder and a link to it") << "tree" << "link";
-    QTest::newRow("B inside A") << "tree" << "tree/inner";
-    QTest::newRow("A inside B") << "tree/inner" << "tree";
+    QTest::newRow("one folder twice") << "tree"
+                                      << "tree";
+    QTest::newRow("one folder and a link to it") << "tree"
+                                                 << "link";
+    QTest::newRow("B inside A") << "tree"
+                                << "tree/inner";
+    QTest::newRow("A inside B") << "tree/inner"
+                                << "tree";
 }
 
 // Each stage meets the twins; the pair is reported and counted once.
@@ -158,13 +161,12 @@ void TestScanVerdicts::overlappingSourcesReportEachPairOnce()
     QTemporaryDir dir;
     QVERIFY(test::makeTree(dir.filePath("tree"), kTwinTree));
     QCOMPARE(::symlink("tree", QFile::encodeName(dir.filePath("link")).constData()), 0);
-    const test::AgentRun run = test::agentRun(
-        QStringLiteral("scan_compare"), compareArguments(dir.filePath(rootA), dir.filePath(rootB), true));
+    const test::AgentRun run = test::agentRun(QStringLiteral("scan_compare"),
+                                              compareArguments(dir.filePath(rootA), dir.filePath(rootB), true));
     QCOMPARE(run.exitCode, 0);
     const QString tree = dir.filePath("tree");
-    const QStringList pairs = realPairs(run.json, [&](QString path) {
-        return path.replace(dir.filePath("link"), tree);
-    });
+    const QStringList pairs =
+        realPairs(run.json, [&](QString path) { return path.replace(dir.filePath("link"), tree); });
     QCOMPARE(pairs, QStringList{tree + "/inner | " + tree + "/other"});
     const QJsonObject summary = run.json.value(QStringLiteral("summary")).toObject();
     QCOMPARE(summary.value(QStringLiteral("exact_duplicates")).toInt(), 1);
@@ -182,11 +184,21 @@ void TestScanVerdicts::bindMountIsOneDirectory_data()
     QTest::addColumn<QString>("target");  // below the temporary folder
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("internal");
-    QTest::newRow("B is A") << "" << "mnt" << "scan_compare" << false;
-    QTest::newRow("B is A, with the internal stages") << "" << "mnt" << "scan_compare" << true;
-    QTest::newRow("B is a folder inside A") << "/inner" << "mnt" << "scan_compare" << false;
-    QTest::newRow("B is a folder inside A, with the internal stages") << "/inner" << "mnt" << "scan_compare" << true;
-    QTest::newRow("one folder twice inside one tree") << "/inner" << "tree/mnt" << "scan_single" << false;
+    QTest::newRow("B is A") << ""
+                            << "mnt"
+                            << "scan_compare" << false;
+    QTest::newRow("B is A, with the internal stages") << ""
+                                                      << "mnt"
+                                                      << "scan_compare" << true;
+    QTest::newRow("B is a folder inside A") << "/inner"
+                                            << "mnt"
+                                            << "scan_compare" << false;
+    QTest::newRow("B is a folder inside A, with the internal stages") << "/inner"
+                                                                      << "mnt"
+                                                                      << "scan_compare" << true;
+    QTest::newRow("one folder twice inside one tree") << "/inner"
+                                                      << "tree/mnt"
+                                                      << "scan_single" << false;
 }
 
 // Source B is a bind mount, in a mount namespace of its own that ends with
@@ -207,33 +219,29 @@ void TestScanVerdicts::bindMountIsOneDirectory()
     QVERIFY(test::makeTree(tree, kTwinTree));
     target = dir.filePath(target);
     QVERIFY(QDir().mkpath(target));
-    const QString script = QStringLiteral(
-        "mount --bind \"$1\" \"$2\" || exit 99\n"
-        "\"$3\" agent run \"$5\" --json \"$4\"\n"
-        "status=$?\n"
-        "umount \"$2\"\n"
-        "exit $status\n");
-    const QJsonObject object = command == QLatin1String("scan_single")
-                                   ? QJsonObject{{QStringLiteral("path"), tree}}
-                                   : compareArguments(tree, target, internal);
+    const QString script = QStringLiteral("mount --bind \"$1\" \"$2\" || exit 99\n"
+                                          "\"$3\" agent run \"$5\" --json \"$4\"\n"
+                                          "status=$?\n"
+                                          "umount \"$2\"\n"
+                                          "exit $status\n");
+    const QJsonObject object = command == QLatin1String("scan_single") ? QJsonObject{{QStringLiteral("path"), tree}}
+                                                                       : compareArguments(tree, target, internal);
     const QByteArray arguments = QJsonDocument(object).toJson(QJsonDocument::Compact);
     const test::ProcessResult result =
-        test::runProcess(unshare, {"-m", "--propagation", "private", "sh", "-c", script, "sh", tree + mounted,
-                                   target, test::cliPath(), QString::fromUtf8(arguments), command});
+        test::runProcess(unshare, {"-m", "--propagation", "private", "sh", "-c", script, "sh", tree + mounted, target,
+                                   test::cliPath(), QString::fromUtf8(arguments), command});
     if (result.exitCode == 99)
         QSKIP("mounting is not allowed here");
     QCOMPARE(result.exitCode, 0);
     const QJsonObject data = test::cliJsonLine(result);
-    const QStringList pairs = realPairs(data, [&](QString path) {
-        return path.startsWith(target) ? tree + mounted + path.mid(target.size()) : path;
-    });
+    const QStringList pairs = realPairs(
+        data, [&](QString path) { return path.startsWith(target) ? tree + mounted + path.mid(target.size()) : path; });
     for (const QString &pair : pairs) {
         const QStringList sides = pair.split(QLatin1String(" | "));
         QVERIFY2(!sameOrNested(sides.at(0), sides.at(1)), qPrintable(pair));
     }
     QCOMPARE(pairs, QStringList{tree + "/inner | " + tree + "/other"});
-    QCOMPARE(data.value(QStringLiteral("summary")).toObject().value(QStringLiteral("reclaimable_bytes")).toInt(),
-             3000);
+    QCOMPARE(data.value(QStringLiteral("summary")).toObject().value(QStringLiteral("reclaimable_bytes")).toInt(), 3000);
 }
 
 // Two folders of B are equally good partners of each folder of A, found

@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
 #include "cli/AgentJson.h"
-#include "results/ActionScriptWriter.h"
 #include "engine/platform/Platform.h"
+#include "results/ActionScriptWriter.h"
 #include "results/AnalysisSession.h"
 
 #include <QDir>
@@ -74,8 +74,9 @@ AnalysisSession sampleSession()
     summary.crossVolumeMatchesCount = 3;
     session.summary = summary;
 
-    FolderMatch exact = folderMatch(MatchCategory::exactDuplicate, folder(QStringLiteral("/mnt/a/Fotos Ærø"), 10, 40000),
-                                    folder(QStringLiteral("/mnt/b/Fotos Ærø"), 10, 40000), 1.0);
+    FolderMatch exact =
+        folderMatch(MatchCategory::exactDuplicate, folder(QStringLiteral("/mnt/a/Fotos Ærø"), 10, 40000),
+                    folder(QStringLiteral("/mnt/b/Fotos Ærø"), 10, 40000), 1.0);
     FolderMatch superset = folderMatch(MatchCategory::sourceBIsSuperset, folder(QStringLiteral("/mnt/a/Docs"), 3, 3000),
                                        folder(QStringLiteral("/mnt/b/Docs"), 4, 4000), 0.75);
     superset.onlyInBFilesCount = 1;
@@ -144,8 +145,7 @@ bool canDropPrivileges()
 
 } // namespace
 
-class TestSessionCommands : public QObject
-{
+class TestSessionCommands : public QObject {
     Q_OBJECT
 
 private slots:
@@ -211,7 +211,8 @@ void TestSessionCommands::initTestCase()
 
 void TestSessionCommands::inspectReturnsTheWholeSession()
 {
-    const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), m_sessionPath}});
+    const test::AgentRun run =
+        test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), m_sessionPath}});
     QCOMPARE(run.exitCode, 0);
 
     const FolderMatch &exact = m_session.matches.at(0);
@@ -233,13 +234,20 @@ void TestSessionCommands::inspectReturnsTheWholeSession()
         {QStringLiteral("modified_files"), 0},
     };
     const QJsonObject summary{
-        {QStringLiteral("folders_scanned_a"), 12},     {QStringLiteral("folders_scanned_b"), 14},
-        {QStringLiteral("files_scanned_a"), 120},      {QStringLiteral("files_scanned_b"), 130},
-        {QStringLiteral("bytes_scanned_a"), 5000000},  {QStringLiteral("bytes_scanned_b"), 6000000},
-        {QStringLiteral("duration_seconds"), 1.235},   {QStringLiteral("exact_duplicates"), 1},
-        {QStringLiteral("source_b_supersets"), 1},     {QStringLiteral("source_a_supersets"), 0},
-        {QStringLiteral("diverged"), 1},               {QStringLiteral("reclaimable_bytes"), 40000},
-        {QStringLiteral("cross_volume_matches"), 3},   {QStringLiteral("internal_a_matches"), 0},
+        {QStringLiteral("folders_scanned_a"), 12},
+        {QStringLiteral("folders_scanned_b"), 14},
+        {QStringLiteral("files_scanned_a"), 120},
+        {QStringLiteral("files_scanned_b"), 130},
+        {QStringLiteral("bytes_scanned_a"), 5000000},
+        {QStringLiteral("bytes_scanned_b"), 6000000},
+        {QStringLiteral("duration_seconds"), 1.235},
+        {QStringLiteral("exact_duplicates"), 1},
+        {QStringLiteral("source_b_supersets"), 1},
+        {QStringLiteral("source_a_supersets"), 0},
+        {QStringLiteral("diverged"), 1},
+        {QStringLiteral("reclaimable_bytes"), 40000},
+        {QStringLiteral("cross_volume_matches"), 3},
+        {QStringLiteral("internal_a_matches"), 0},
         {QStringLiteral("internal_b_matches"), 0},
     };
     // The session as the result-file code wrote it comes back match for match.
@@ -252,8 +260,8 @@ void TestSessionCommands::inspectReturnsTheWholeSession()
         {QStringLiteral("folder_b"), QStringLiteral("/mnt/b")},
         {QStringLiteral("planned_actions_count"), 2},
         {QStringLiteral("summary"), summary},
-        {QStringLiteral("matches"),
-         QJsonArray{exactJson, agent::matchToJson(m_session.matches.at(1)), agent::matchToJson(m_session.matches.at(2))}},
+        {QStringLiteral("matches"), QJsonArray{exactJson, agent::matchToJson(m_session.matches.at(1)),
+                                               agent::matchToJson(m_session.matches.at(2))}},
         {QStringLiteral("total_matches"), 3},
         {QStringLiteral("returned_matches"), 3},
         {QStringLiteral("next_cursor"), QJsonValue::Null},
@@ -281,8 +289,9 @@ void TestSessionCommands::inspectFiltersByCategory()
     for (const QString &index : ids)
         expected.append(idText(m_session.matches.at(index.toInt())));
 
-    const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), m_sessionPath},
-                                                                 {QStringLiteral("category"), category}});
+    const test::AgentRun run =
+        test::agentRun(QStringLiteral("session_inspect"),
+                       {{QStringLiteral("session_path"), m_sessionPath}, {QStringLiteral("category"), category}});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(matchIds(run.json), expected);
     QCOMPARE(run.json.value(QStringLiteral("total_matches")), QJsonValue(int(expected.size())));
@@ -295,7 +304,8 @@ void TestSessionCommands::inspectPagesThroughAllMatches()
 {
     AnalysisSession session = sampleSession();
     for (int i = 0; i < 4; ++i)
-        session.matches.append(folderMatch(MatchCategory::diverged, folder(QStringLiteral("/mnt/a/x%1").arg(i), 2, 2000),
+        session.matches.append(folderMatch(MatchCategory::diverged,
+                                           folder(QStringLiteral("/mnt/a/x%1").arg(i), 2, 2000),
                                            folder(QStringLiteral("/mnt/b/x%1").arg(i), 2, 2000), 0.5));
     const QString path = saveSession(session, m_dir.filePath(QStringLiteral("seven.quorvelscan")));
 
@@ -307,8 +317,9 @@ void TestSessionCommands::inspectPagesThroughAllMatches()
     QStringList cursors;
     QString cursor = QStringLiteral("0");
     while (!cursor.isEmpty()) {
-        const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), path}},
-                                 {QStringLiteral("--limit"), QStringLiteral("3"), QStringLiteral("--cursor"), cursor});
+        const test::AgentRun run =
+            test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), path}},
+                           {QStringLiteral("--limit"), QStringLiteral("3"), QStringLiteral("--cursor"), cursor});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.json.value(QStringLiteral("total_matches")), QJsonValue(7));
         QCOMPARE(run.json.value(QStringLiteral("returned_matches")).toInt(), matchIds(run.json).size());
@@ -330,11 +341,11 @@ void TestSessionCommands::inspectReadsHandEditedSessions_data()
     QTest::addColumn<int>("plannedCount");
 
     QTest::newRow("empty object") << QByteArray("{}") << 1 << QStringLiteral("dualVolume") << QString() << 0;
-    QTest::newRow("wrong member types")
-        << QByteArray(R"({"version":7,"mode":"singleVolume","folderAPath":"/v","summary":5,"matches":"oops",)"
-                      R"("settings":[],"plannedActions":{"not-a-uuid":"keepADeleteB",)"
-                      R"("{5b2f7a4e-0000-4000-8000-000000000001}":3}})")
-        << 7 << QStringLiteral("singleVolume") << QStringLiteral("/v") << 1;
+    QTest::newRow("wrong member types") << QByteArray(
+        R"({"version":7,"mode":"singleVolume","folderAPath":"/v","summary":5,"matches":"oops",)"
+        R"("settings":[],"plannedActions":{"not-a-uuid":"keepADeleteB",)"
+        R"("{5b2f7a4e-0000-4000-8000-000000000001}":3}})")
+                                        << 7 << QStringLiteral("singleVolume") << QStringLiteral("/v") << 1;
     QTest::newRow("unknown mode text") << QByteArray(R"({"mode":"SingleVolume","extra":{"x":1}})") << 1
                                        << QStringLiteral("dualVolume") << QString() << 0;
 }
@@ -353,7 +364,8 @@ void TestSessionCommands::inspectReadsHandEditedSessions()
     file.write(content);
     file.close();
 
-    const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), path}});
+    const test::AgentRun run =
+        test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), path}});
     QCOMPARE(run.exitCode, 0);
     QJsonObject zeroSummary;
     for (const QString &key : agent::summaryToJson(ScanSummary()).keys())
@@ -384,15 +396,16 @@ void TestSessionCommands::badSessionFiles_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("dryRun");
 
-    const QStringList kinds{QStringLiteral("missing"), QStringLiteral("empty"), QStringLiteral("damaged"),
-                            QStringLiteral("array"), QStringLiteral("folder"), QStringLiteral("binary"),
-                            QStringLiteral("pipe"), QStringLiteral("device"), QStringLiteral("huge")};
-    for (const QString &command : {QStringLiteral("session_inspect"), QStringLiteral("report_export"),
-                                   QStringLiteral("plan_script")}) {
+    const QStringList kinds{QStringLiteral("missing"), QStringLiteral("empty"),  QStringLiteral("damaged"),
+                            QStringLiteral("array"),   QStringLiteral("folder"), QStringLiteral("binary"),
+                            QStringLiteral("pipe"),    QStringLiteral("device"), QStringLiteral("huge")};
+    for (const QString &command :
+         {QStringLiteral("session_inspect"), QStringLiteral("report_export"), QStringLiteral("plan_script")}) {
         for (const QString &kind : kinds)
             QTest::addRow("%s %s", qPrintable(command), qPrintable(kind)) << command << kind << false;
     }
-    QTest::newRow("report_export damaged dry run") << QStringLiteral("report_export") << QStringLiteral("damaged") << true;
+    QTest::newRow("report_export damaged dry run")
+        << QStringLiteral("report_export") << QStringLiteral("damaged") << true;
     QTest::newRow("plan_script damaged dry run") << QStringLiteral("plan_script") << QStringLiteral("damaged") << true;
 }
 
@@ -443,16 +456,18 @@ void TestSessionCommands::badSessionFiles()
     const test::AgentRun run = test::agentRun(command, arguments);
     if (kind == QLatin1String("missing")) {
         QCOMPARE(run.exitCode, 4);
-        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: ") + path,
-                                         inspect ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.")
-                                                 : QString()));
+        QCOMPARE(run.json,
+                 test::errorEnvelope(
+                     QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: ") + path,
+                     inspect ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.") : QString()));
     } else {
         const QString error = refusal.isEmpty() ? loaderError(path) : refusal;
         QVERIFY(!error.isEmpty());
         QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: ") + error,
-                                         inspect ? QStringLiteral("Verify the file is a valid Quorvel JSON session.")
-                                                 : QString()));
+        QCOMPARE(run.json,
+                 test::errorEnvelope(
+                     QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: ") + error,
+                     inspect ? QStringLiteral("Verify the file is a valid Quorvel JSON session.") : QString()));
     }
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
 }
@@ -476,7 +491,8 @@ void TestSessionCommands::unreadableSessionFile()
          QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))});
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(test::cliJsonLine(result),
-             test::errorEnvelope(QStringLiteral("INVALID_SESSION"), QStringLiteral("Could not parse session file: ") + error,
+             test::errorEnvelope(QStringLiteral("INVALID_SESSION"),
+                                 QStringLiteral("Could not parse session file: ") + error,
                                  QStringLiteral("Verify the file is a valid Quorvel JSON session.")));
 }
 
@@ -495,11 +511,12 @@ void TestSessionCommands::badPagination()
 {
     QFETCH(QStringList, flags);
     QFETCH(QString, message);
-    const test::AgentRun run = test::agentRun(QStringLiteral("session_inspect"),
-                             {{QStringLiteral("session_path"), m_dir.filePath(QStringLiteral("none.quorvelscan"))}}, flags);
+    const test::AgentRun run =
+        test::agentRun(QStringLiteral("session_inspect"),
+                       {{QStringLiteral("session_path"), m_dir.filePath(QStringLiteral("none.quorvelscan"))}}, flags);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("INVALID_PAGINATION"), message,
-                                     QStringLiteral("Use positive --limit and non-negative integer --cursor.")));
+                                           QStringLiteral("Use positive --limit and non-negative integer --cursor.")));
 }
 
 void TestSessionCommands::reportExportWritesTheReport()
@@ -507,9 +524,10 @@ void TestSessionCommands::reportExportWritesTheReport()
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("new/deeper/report.md"));
     // The other commands do no paging and ignore the paging flags.
-    const test::AgentRun run = test::agentRun(QStringLiteral("report_export"),
-                             {{QStringLiteral("session_path"), m_sessionPath}, {QStringLiteral("output_path"), output}},
-                             {QStringLiteral("--cursor"), QStringLiteral("x")});
+    const test::AgentRun run =
+        test::agentRun(QStringLiteral("report_export"),
+                       {{QStringLiteral("session_path"), m_sessionPath}, {QStringLiteral("output_path"), output}},
+                       {QStringLiteral("--cursor"), QStringLiteral("x")});
     QCOMPARE(run.exitCode, 0);
     const QByteArray written = test::readFile(output);
     const QJsonObject expected{
@@ -528,7 +546,8 @@ void TestSessionCommands::reportExportDryRunWritesNothing()
 {
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("new/report.md"));
-    const QJsonObject arguments{{QStringLiteral("session_path"), m_sessionPath}, {QStringLiteral("output_path"), output}};
+    const QJsonObject arguments{{QStringLiteral("session_path"), m_sessionPath},
+                                {QStringLiteral("output_path"), output}};
     const QByteArray sessionBefore = test::readFile(m_sessionPath);
 
     for (const QStringList &flags : {QStringList{QStringLiteral("--dry-run")}, QStringList{}}) {
@@ -562,8 +581,9 @@ void TestSessionCommands::writeFailures_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("reason");
-    for (const auto &[command, prefix] : {std::pair{QStringLiteral("report_export"), QStringLiteral("Failed to write report: ")},
-                                          std::pair{QStringLiteral("plan_script"), QStringLiteral("Failed to write action script: ")}}) {
+    for (const auto &[command, prefix] :
+         {std::pair{QStringLiteral("report_export"), QStringLiteral("Failed to write report: ")},
+          std::pair{QStringLiteral("plan_script"), QStringLiteral("Failed to write action script: ")}}) {
         QTest::addRow("%s below a file", qPrintable(command))
             << command << QStringLiteral("file.txt/out/result") << prefix << QStringLiteral("Not a directory");
         QTest::addRow("%s onto a folder", qPrintable(command))
@@ -585,12 +605,13 @@ void TestSessionCommands::writeFailures()
     if (target == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
 
-    const test::AgentRun run = test::agentRun(command, {{QStringLiteral("session_path"), m_sessionPath},
-                                       {QStringLiteral("output_path"), output}});
+    const test::AgentRun run = test::agentRun(
+        command, {{QStringLiteral("session_path"), m_sessionPath}, {QStringLiteral("output_path"), output}});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("WRITE_FAILED"), prefix + reason));
     QCOMPARE(test::readFile(dir.filePath(QStringLiteral("file.txt"))), QByteArray(5, 'x'));
-    QCOMPARE(QDir(dir.filePath(QStringLiteral("folder"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("folder"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(),
              target == QLatin1String("pipe") ? 3 : 2);
     if (target == QLatin1String("pipe")) {
@@ -679,7 +700,7 @@ void TestSessionCommands::refusesToOverwriteTheSession()
     const QString absolute = QDir::cleanPath(QDir(dir.path()).absoluteFilePath(output));
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
-                                     QStringLiteral("Refusing to overwrite the session file: ") + absolute));
+                                           QStringLiteral("Refusing to overwrite the session file: ") + absolute));
     QCOMPARE(test::readFile(session), before);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("alias.md"))).isSymLink());
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
@@ -699,8 +720,9 @@ void TestSessionCommands::replacesAnyOtherExistingFile()
     QVERIFY(::link(QFile::encodeName(session).constData(), QFile::encodeName(hardLink).constData()) == 0);
 
     for (const QString &output : {other, hardLink}) {
-        const test::AgentRun run = test::agentRun(QStringLiteral("report_export"),
-                                 {{QStringLiteral("session_path"), session}, {QStringLiteral("output_path"), output}});
+        const test::AgentRun run =
+            test::agentRun(QStringLiteral("report_export"),
+                           {{QStringLiteral("session_path"), session}, {QStringLiteral("output_path"), output}});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(test::readFile(output).startsWith("# Quorvel Report"));
         QCOMPARE(run.json.value(QStringLiteral("bytes_written")).toInt(), test::readFile(output).size());
@@ -718,10 +740,12 @@ void TestSessionCommands::planScriptCountsAndWrites_data()
 
     // Staged: superset syncAtoB, diverged keepBDeleteA (folder A 6000 bytes).
     QTest::newRow("bash, staged only") << QString() << QString() << 1 << 1 << qint64(6000);
-    QTest::newRow("none adds nothing") << QStringLiteral("bash_rsync") << QStringLiteral("none") << 1 << 1 << qint64(6000);
-    QTest::newRow("keep_a deletes B of the duplicate") << QStringLiteral("powershell_robocopy") << QStringLiteral("keep_a")
-                                                        << 2 << 1 << qint64(46000);
-    QTest::newRow("keep_b deletes A of the duplicate") << QString() << QStringLiteral("keep_b") << 2 << 1 << qint64(46000);
+    QTest::newRow("none adds nothing") << QStringLiteral("bash_rsync") << QStringLiteral("none") << 1 << 1
+                                       << qint64(6000);
+    QTest::newRow("keep_a deletes B of the duplicate")
+        << QStringLiteral("powershell_robocopy") << QStringLiteral("keep_a") << 2 << 1 << qint64(46000);
+    QTest::newRow("keep_b deletes A of the duplicate")
+        << QString() << QStringLiteral("keep_b") << 2 << 1 << qint64(46000);
 }
 
 void TestSessionCommands::planScriptCountsAndWrites()
@@ -762,8 +786,8 @@ void TestSessionCommands::planScriptCountsAndWrites()
     const ScriptFormat scriptFormat =
         format == QLatin1String("powershell_robocopy") ? ScriptFormat::powerShellRobocopy : ScriptFormat::bashRsync;
     QCOMPARE(withoutTimestamps(QString::fromUtf8(written)),
-             withoutTimestamps(buildActionScript(m_session.mode, m_session.matches, decisions, scriptFormat,
-                                                 nullptr, &m_session.settings)));
+             withoutTimestamps(buildActionScript(m_session.mode, m_session.matches, decisions, scriptFormat, nullptr,
+                                                 &m_session.settings)));
 }
 
 void TestSessionCommands::planScriptDryRunWritesNothing()
@@ -779,15 +803,16 @@ void TestSessionCommands::planScriptDryRunWritesNothing()
     const QString output = dir.filePath(QStringLiteral("plan/cleanup.sh"));
 
     const test::AgentRun run = test::agentRun(QStringLiteral("plan_script"),
-                             {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output},
-                              {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_b")}},
-                             {QStringLiteral("--dry-run")});
+                                              {{QStringLiteral("session_path"), path},
+                                               {QStringLiteral("output_path"), output},
+                                               {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_b")}},
+                                              {QStringLiteral("--dry-run")});
     QCOMPARE(run.exitCode, 0);
-    const QByteArray script =
-        buildActionScript(session.mode, session.matches,
-                          {{second.id, PlannedAction::syncAtoB}, {session.matches.at(0).id, PlannedAction::keepBDeleteA}},
-                          ScriptFormat::bashRsync, nullptr, &session.settings)
-            .toUtf8();
+    const QByteArray script = buildActionScript(session.mode, session.matches,
+                                                {{second.id, PlannedAction::syncAtoB},
+                                                 {session.matches.at(0).id, PlannedAction::keepBDeleteA}},
+                                                ScriptFormat::bashRsync, nullptr, &session.settings)
+                                  .toUtf8();
     const QJsonObject expected{
         {QStringLiteral("dry_run"), true},
         {QStringLiteral("output_path"), output},
@@ -812,8 +837,9 @@ void TestSessionCommands::planScriptCountsOnlyWrittenActions()
     const FolderNode y = folder(QStringLiteral("/mnt/b/X"), 4, 9000);
     const FolderMatch forward = folderMatch(MatchCategory::exactDuplicate, x, y, 1.0);
     const FolderMatch backward = folderMatch(MatchCategory::exactDuplicate, y, x, 1.0);
-    FolderMatch cut = folderMatch(MatchCategory::sourceBIsSuperset, folder(QStringLiteral("/mnt/a/Docs"), 3, 3000),
-                                  folder(QStringLiteral("/mnt/b/keep") + QChar(0) + QStringLiteral("/Docs"), 4, 4000), 0.75);
+    FolderMatch cut =
+        folderMatch(MatchCategory::sourceBIsSuperset, folder(QStringLiteral("/mnt/a/Docs"), 3, 3000),
+                    folder(QStringLiteral("/mnt/b/keep") + QChar(0) + QStringLiteral("/Docs"), 4, 4000), 0.75);
     session.matches = {forward, backward, cut};
     session.plannedActions = {{cut.id, PlannedAction::syncBtoA}};
     QTemporaryDir dir;
@@ -821,7 +847,8 @@ void TestSessionCommands::planScriptCountsOnlyWrittenActions()
     const QString output = dir.filePath(QStringLiteral("cleanup.sh"));
 
     const test::AgentRun run = test::agentRun(QStringLiteral("plan_script"),
-                                              {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output},
+                                              {{QStringLiteral("session_path"), path},
+                                               {QStringLiteral("output_path"), output},
                                                {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_a")}});
     QCOMPARE(run.exitCode, 0);
     const QByteArray written = test::readFile(output);
@@ -842,7 +869,8 @@ void TestSessionCommands::planScriptCountsOnlyWrittenActions()
     QCOMPARE(withoutTimestamps(QString::fromUtf8(written)),
              withoutTimestamps(buildActionScript(session.mode, session.matches, decisions, ScriptFormat::bashRsync,
                                                  nullptr, &session.settings)));
-    QVERIFY(written.contains("\n# Staged Deletions: 1\n# Staged Synchronizations: 0\n# Estimated Space Reclaimed: 8.8 KiB\n"));
+    QVERIFY(written.contains(
+        "\n# Staged Deletions: 1\n# Staged Synchronizations: 0\n# Estimated Space Reclaimed: 8.8 KiB\n"));
     QVERIFY(written.contains("\n# Skipped: folder B is, or holds, a folder that an earlier deletion keeps.\n"));
     QVERIFY(written.contains("\n# Skipped: the path of folder B holds a NUL character.\n"));
     QVERIFY(!written.contains('\0'));
@@ -868,8 +896,10 @@ void TestSessionCommands::planScriptSizesNearTheMaximum()
     for (const QString &format : {QStringLiteral("bash_rsync"), QStringLiteral("powershell_robocopy")}) {
         const test::AgentRun run = test::agentRun(
             QStringLiteral("plan_script"),
-            {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), output},
-             {QStringLiteral("format"), format}, {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_b")}},
+            {{QStringLiteral("session_path"), path},
+             {QStringLiteral("output_path"), output},
+             {QStringLiteral("format"), format},
+             {QStringLiteral("auto_decide_duplicates"), QStringLiteral("keep_b")}},
             {QStringLiteral("--fields"), QStringLiteral("staged_deletions,reclaimable_bytes,skipped_actions")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.json, (QJsonObject{{QStringLiteral("staged_deletions"), 3},
@@ -886,29 +916,32 @@ void TestSessionCommands::planScriptSchemaNamesSkippedActions()
     const QJsonObject expected{
         {QStringLiteral("type"), QStringLiteral("object")},
         {QStringLiteral("additionalProperties"), true},
-        {QStringLiteral("required"),
-         QJsonArray{QStringLiteral("dry_run"), QStringLiteral("output_path"), QStringLiteral("format"),
-                    QStringLiteral("staged_deletions"), QStringLiteral("staged_syncs"), QStringLiteral("reclaimable_bytes"),
-                    QStringLiteral("skipped_actions"), QStringLiteral("bytes_written")}},
+        {QStringLiteral("required"), QJsonArray{QStringLiteral("dry_run"), QStringLiteral("output_path"),
+                                                QStringLiteral("format"), QStringLiteral("staged_deletions"),
+                                                QStringLiteral("staged_syncs"), QStringLiteral("reclaimable_bytes"),
+                                                QStringLiteral("skipped_actions"), QStringLiteral("bytes_written")}},
         {QStringLiteral("properties"),
-         QJsonObject{{QStringLiteral("dry_run"), QJsonObject{{QStringLiteral("type"), QStringLiteral("boolean")}}},
-                     {QStringLiteral("output_path"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
-                     {QStringLiteral("format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
-                     {QStringLiteral("staged_deletions"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
-                     {QStringLiteral("staged_syncs"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
-                     {QStringLiteral("reclaimable_bytes"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
-                     {QStringLiteral("skipped_actions"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
-                     {QStringLiteral("bytes_written"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}}}},
+         QJsonObject{
+             {QStringLiteral("dry_run"), QJsonObject{{QStringLiteral("type"), QStringLiteral("boolean")}}},
+             {QStringLiteral("output_path"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
+             {QStringLiteral("format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
+             {QStringLiteral("staged_deletions"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+             {QStringLiteral("staged_syncs"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+             {QStringLiteral("reclaimable_bytes"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+             {QStringLiteral("skipped_actions"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
+             {QStringLiteral("bytes_written"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}}}},
     };
     const test::ProcessResult schema =
         test::runCli({QStringLiteral("agent"), QStringLiteral("schema"), QStringLiteral("plan_script")});
     QCOMPARE(schema.exitCode, 0);
     QCOMPARE(test::cliJsonLine(schema).value(QStringLiteral("output_schema")).toObject(), expected);
 
-    const QByteArray request = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n";
+    const QByteArray request = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"
+                               "\n";
     const QJsonObject answer = test::cliJsonLine(test::runCli({QStringLiteral("mcp")}, request));
     QJsonObject tool;
-    for (const QJsonValue &value : answer.value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray()) {
+    for (const QJsonValue &value :
+         answer.value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray()) {
         if (value.toObject().value(QStringLiteral("name")) == QJsonValue(QStringLiteral("plan_script")))
             tool = value.toObject();
     }
@@ -980,7 +1013,7 @@ void TestSessionCommands::sessionDeleteNeedsConfirmation()
     const QString path = saveSession(m_session, dir.filePath(QStringLiteral("old.quorvelscan")));
     const QByteArray before = test::readFile(path);
     const test::AgentRun run = test::agentRun(QStringLiteral("session_delete"),
-                             {{QStringLiteral("session_path"), path}, {QStringLiteral("yes"), false}});
+                                              {{QStringLiteral("session_path"), path}, {QStringLiteral("yes"), false}});
     QCOMPARE(run.exitCode, 5);
     QCOMPARE(run.json.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")),
              QJsonValue(QStringLiteral("CONFIRMATION_REQUIRED")));
@@ -991,16 +1024,13 @@ void TestSessionCommands::sessionDeleteDryRun()
 {
     QTemporaryDir dir;
     const QString path = saveSession(m_session, dir.filePath(QStringLiteral("old.quorvelscan")));
-    const test::AgentRun run = test::agentRun(QStringLiteral("session_delete"),
-                             {{QStringLiteral("session_path"), path}, {QStringLiteral("dry_run"), true}});
+    const test::AgentRun run = test::agentRun(
+        QStringLiteral("session_delete"), {{QStringLiteral("session_path"), path}, {QStringLiteral("dry_run"), true}});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject expected{
-        {QStringLiteral("dry_run"), true},
-        {QStringLiteral("session_path"), path},
-        {QStringLiteral("deleted"), false},
-        {QStringLiteral("would_delete"), true},
-        {QStringLiteral("freed_bytes"), 0},
-        {QStringLiteral("would_free_bytes"), QFileInfo(path).size()},
+        {QStringLiteral("dry_run"), true},  {QStringLiteral("session_path"), path},
+        {QStringLiteral("deleted"), false}, {QStringLiteral("would_delete"), true},
+        {QStringLiteral("freed_bytes"), 0}, {QStringLiteral("would_free_bytes"), QFileInfo(path).size()},
     };
     QCOMPARE(run.json, expected);
     QVERIFY(QFileInfo::exists(path));
@@ -1013,7 +1043,8 @@ void TestSessionCommands::sessionDeleteDeletes_data()
     QTest::addColumn<bool>("yesArgument");
     QTest::newRow("--yes") << QStringLiteral("old.quorvelscan") << QStringList{QStringLiteral("--yes")} << false;
     QTest::newRow("yes argument") << QStringLiteral("old.quorvelscan") << QStringList{} << true;
-    QTest::newRow("upper-case suffix") << QStringLiteral("OLD.QuorvelScan") << QStringList{QStringLiteral("--yes")} << false;
+    QTest::newRow("upper-case suffix") << QStringLiteral("OLD.QuorvelScan") << QStringList{QStringLiteral("--yes")}
+                                       << false;
 }
 
 void TestSessionCommands::sessionDeleteDeletes()
@@ -1048,17 +1079,20 @@ void TestSessionCommands::sessionDeleteRefuses_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("hint");
     const QString unsafeHint = QStringLiteral("session_delete only accepts .quorvelscan files.");
-    QTest::newRow("other suffix, existing") << QStringLiteral("notes.txt") << 2 << QStringLiteral("UNSAFE_TARGET")
-                                            << QStringLiteral("Refusing to delete non-session file: notes.txt") << unsafeHint;
-    QTest::newRow("other suffix, missing") << QStringLiteral("gone.json") << 2 << QStringLiteral("UNSAFE_TARGET")
-                                           << QStringLiteral("Refusing to delete non-session file: gone.json") << unsafeHint;
-    QTest::newRow("suffix without a dot") << QStringLiteral("runquorvelscan") << 2 << QStringLiteral("UNSAFE_TARGET")
-                                          << QStringLiteral("Refusing to delete non-session file: runquorvelscan")
-                                          << unsafeHint;
-    QTest::newRow("folder with the suffix") << QStringLiteral("saved.quorvelscan") << 4
-                                            << QStringLiteral("SESSION_NOT_FOUND")
-                                            << QStringLiteral("Session file not found: saved.quorvelscan") << QString();
-    QTest::newRow("missing session") << QStringLiteral("missing.quorvelscan") << 4 << QStringLiteral("SESSION_NOT_FOUND")
+    QTest::newRow("other suffix, existing")
+        << QStringLiteral("notes.txt") << 2 << QStringLiteral("UNSAFE_TARGET")
+        << QStringLiteral("Refusing to delete non-session file: notes.txt") << unsafeHint;
+    QTest::newRow("other suffix, missing")
+        << QStringLiteral("gone.json") << 2 << QStringLiteral("UNSAFE_TARGET")
+        << QStringLiteral("Refusing to delete non-session file: gone.json") << unsafeHint;
+    QTest::newRow("suffix without a dot")
+        << QStringLiteral("runquorvelscan") << 2 << QStringLiteral("UNSAFE_TARGET")
+        << QStringLiteral("Refusing to delete non-session file: runquorvelscan") << unsafeHint;
+    QTest::newRow("folder with the suffix")
+        << QStringLiteral("saved.quorvelscan") << 4 << QStringLiteral("SESSION_NOT_FOUND")
+        << QStringLiteral("Session file not found: saved.quorvelscan") << QString();
+    QTest::newRow("missing session") << QStringLiteral("missing.quorvelscan") << 4
+                                     << QStringLiteral("SESSION_NOT_FOUND")
                                      << QStringLiteral("Session file not found: missing.quorvelscan") << QString();
 }
 
@@ -1071,8 +1105,9 @@ void TestSessionCommands::sessionDeleteRefuses()
     QFETCH(QString, hint);
     QTemporaryDir dir;
     QVERIFY(test::makeTree(dir.path(), {QStringLiteral("notes.txt=3"), QStringLiteral("saved.quorvelscan/")}));
-    const test::AgentRun run = test::agentRun(QStringLiteral("session_delete"), {{QStringLiteral("session_path"), name}},
-                             {QStringLiteral("--yes")}, dir.path());
+    const test::AgentRun run =
+        test::agentRun(QStringLiteral("session_delete"), {{QStringLiteral("session_path"), name}},
+                       {QStringLiteral("--yes")}, dir.path());
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.json, test::errorEnvelope(code, message, hint));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -1089,31 +1124,42 @@ void TestSessionCommands::commandsThroughMcp()
     const QJsonObject direct = test::agentRun(QStringLiteral("session_inspect"), inspectArguments).json;
     QCOMPARE(inspect.value(QStringLiteral("isError")), QJsonValue(false));
     QCOMPARE(inspect.value(QStringLiteral("structuredContent")).toObject(), direct);
-    QCOMPARE(inspect.value(QStringLiteral("content")).toArray().at(0).toObject().value(QStringLiteral("text")).toString(),
-             QString::fromUtf8(QJsonDocument(direct).toJson(QJsonDocument::Compact)));
+    QCOMPARE(
+        inspect.value(QStringLiteral("content")).toArray().at(0).toObject().value(QStringLiteral("text")).toString(),
+        QString::fromUtf8(QJsonDocument(direct).toJson(QJsonDocument::Compact)));
 
     const QString report = dir.filePath(QStringLiteral("report.md"));
-    const QJsonObject exported = test::mcpToolCall(
-        QStringLiteral("report_export"), {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), report}});
+    const QJsonObject exported =
+        test::mcpToolCall(QStringLiteral("report_export"),
+                          {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), report}});
     QCOMPARE(exported.value(QStringLiteral("isError")), QJsonValue(false));
-    QCOMPARE(exported.value(QStringLiteral("structuredContent")).toObject().value(QStringLiteral("bytes_written")).toInt(),
-             test::readFile(report).size());
+    QCOMPARE(
+        exported.value(QStringLiteral("structuredContent")).toObject().value(QStringLiteral("bytes_written")).toInt(),
+        test::readFile(report).size());
 
     const QJsonObject unsafe = test::mcpToolCall(
         QStringLiteral("plan_script"), {{QStringLiteral("session_path"), path}, {QStringLiteral("output_path"), path}});
     QCOMPARE(unsafe.value(QStringLiteral("isError")), QJsonValue(true));
     QVERIFY(!unsafe.contains(QStringLiteral("structuredContent")));
-    QCOMPARE(QJsonDocument::fromJson(unsafe.value(QStringLiteral("content")).toArray().at(0).toObject()
-                                         .value(QStringLiteral("text")).toString().toUtf8()).object(),
-             test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"), QStringLiteral("Refusing to overwrite the session file: ") + path));
+    QCOMPARE(QJsonDocument::fromJson(unsafe.value(QStringLiteral("content"))
+                                         .toArray()
+                                         .at(0)
+                                         .toObject()
+                                         .value(QStringLiteral("text"))
+                                         .toString()
+                                         .toUtf8())
+                 .object(),
+             test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
+                                 QStringLiteral("Refusing to overwrite the session file: ") + path));
 
     const QJsonObject unconfirmed = test::mcpToolCall(QStringLiteral("session_delete"), inspectArguments);
     QCOMPARE(unconfirmed.value(QStringLiteral("isError")), QJsonValue(true));
     QVERIFY(QFileInfo::exists(path));
 
-    const QJsonObject deleted = test::mcpToolCall(QStringLiteral("session_delete"),
-                                                  {{QStringLiteral("session_path"), path}, {QStringLiteral("yes"), true}});
-    QCOMPARE(deleted.value(QStringLiteral("structuredContent")).toObject().value(QStringLiteral("deleted")), QJsonValue(true));
+    const QJsonObject deleted = test::mcpToolCall(
+        QStringLiteral("session_delete"), {{QStringLiteral("session_path"), path}, {QStringLiteral("yes"), true}});
+    QCOMPARE(deleted.value(QStringLiteral("structuredContent")).toObject().value(QStringLiteral("deleted")),
+             QJsonValue(true));
     QVERIFY(!QFileInfo::exists(path));
 }
 
@@ -1132,8 +1178,9 @@ void TestSessionCommands::nulBeforeDotDotNamesNothing()
     QVERIFY(QFile::copy(m_sessionPath, dir.filePath(QStringLiteral("run.quorvelscan"))));
     const QString bad = QStringLiteral("out/x") + QChar(0) + QStringLiteral("/../c.sh");
     const test::AgentRun run = test::agentRun(
-        command, {{QStringLiteral("session_path"), QStringLiteral("run.quorvelscan")}, {QStringLiteral("output_path"), bad}},
-        {}, dir.path());
+        command,
+        {{QStringLiteral("session_path"), QStringLiteral("run.quorvelscan")}, {QStringLiteral("output_path"), bad}}, {},
+        dir.path());
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
                                            QStringLiteral("Refusing to write to a path holding a NUL character: ")
@@ -1147,8 +1194,10 @@ void TestSessionCommands::nulInPaths_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("argument");
     QTest::addColumn<bool>("dryRun");
-    QTest::newRow("session_inspect session") << QStringLiteral("session_inspect") << QStringLiteral("session_path") << false;
-    QTest::newRow("session_delete session") << QStringLiteral("session_delete") << QStringLiteral("session_path") << false;
+    QTest::newRow("session_inspect session")
+        << QStringLiteral("session_inspect") << QStringLiteral("session_path") << false;
+    QTest::newRow("session_delete session")
+        << QStringLiteral("session_delete") << QStringLiteral("session_path") << false;
     for (const QString &command : {QStringLiteral("report_export"), QStringLiteral("plan_script")}) {
         QTest::addRow("%s session", qPrintable(command)) << command << QStringLiteral("session_path") << false;
         QTest::addRow("%s output", qPrintable(command)) << command << QStringLiteral("output_path") << false;
@@ -1186,14 +1235,16 @@ void TestSessionCommands::nulInPaths()
     const test::AgentRun run = test::agentRun(command, arguments, flags);
     if (argument == QLatin1String("session_path")) {
         QCOMPARE(run.exitCode, 4);
-        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: ") + bad,
-                                               command == QLatin1String("session_inspect")
-                                                   ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.")
-                                                   : QString()));
+        QCOMPARE(run.json, test::errorEnvelope(
+                               QStringLiteral("SESSION_NOT_FOUND"), QStringLiteral("Session file not found: ") + bad,
+                               command == QLatin1String("session_inspect")
+                                   ? QStringLiteral("Pass a valid path to an existing .quorvelscan file.")
+                                   : QString()));
     } else {
         QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.json, test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
-                                               QStringLiteral("Refusing to write to a path holding a NUL character: ") + bad));
+        QCOMPARE(run.json,
+                 test::errorEnvelope(QStringLiteral("UNSAFE_TARGET"),
+                                     QStringLiteral("Refusing to write to a path holding a NUL character: ") + bad));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
              (QStringList{QStringLiteral("old.md"), QStringLiteral("run.quorvelscan")}));
@@ -1208,31 +1259,37 @@ void TestSessionCommands::undecodableWorkingFolder()
     const QString folder = test::makeUndecodableFolder(dir.path(), "w\xff\xfe", QStringLiteral("here"));
     QVERIFY(!folder.isEmpty());
     const QString here = dir.filePath(QStringLiteral("here"));
-    const QString sessionName = QStringLiteral("s") + platform::decodeFileName(QByteArray("\xe9")) + QStringLiteral(".quorvelscan");
+    const QString sessionName =
+        QStringLiteral("s") + platform::decodeFileName(QByteArray("\xe9")) + QStringLiteral(".quorvelscan");
     QVERIFY(m_session.saveToFile(folder + QLatin1Char('/') + sessionName));
     const QByteArray raw = platform::encodeFileName(folder);
     QVERIFY(platform::pathStatus(folder + QLatin1Char('/') + sessionName).kind == platform::PathKind::regularFile);
 
     // The session is found by a relative name and by its absolute path.
     for (const QString &sessionPath : {sessionName, folder + QLatin1Char('/') + sessionName}) {
-        const test::AgentRun inspect = test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), sessionPath}},
-                                                      {QStringLiteral("--fields"), QStringLiteral("session_path,total_matches")}, here);
+        const test::AgentRun inspect =
+            test::agentRun(QStringLiteral("session_inspect"), {{QStringLiteral("session_path"), sessionPath}},
+                           {QStringLiteral("--fields"), QStringLiteral("session_path,total_matches")}, here);
         QCOMPARE(inspect.exitCode, 0);
         QCOMPARE(inspect.json, (QJsonObject{{QStringLiteral("session_path"), folder + QLatin1Char('/') + sessionName},
                                             {QStringLiteral("total_matches"), 3}}));
     }
 
     // Output paths are written under their exact bytes, missing folders too.
-    const QString reportName = QStringLiteral("r") + platform::decodeFileName(QByteArray("\xff")) + QStringLiteral(".md");
-    const QString scriptName = QStringLiteral("sub") + platform::decodeFileName(QByteArray("\xfe")) + QStringLiteral("/plan.sh");
-    const test::AgentRun report = test::agentRun(QStringLiteral("report_export"),
-                                                 {{QStringLiteral("session_path"), sessionName}, {QStringLiteral("output_path"), reportName}},
-                                                 {QStringLiteral("--fields"), QStringLiteral("output_path")}, here);
+    const QString reportName =
+        QStringLiteral("r") + platform::decodeFileName(QByteArray("\xff")) + QStringLiteral(".md");
+    const QString scriptName =
+        QStringLiteral("sub") + platform::decodeFileName(QByteArray("\xfe")) + QStringLiteral("/plan.sh");
+    const test::AgentRun report =
+        test::agentRun(QStringLiteral("report_export"),
+                       {{QStringLiteral("session_path"), sessionName}, {QStringLiteral("output_path"), reportName}},
+                       {QStringLiteral("--fields"), QStringLiteral("output_path")}, here);
     QCOMPARE(report.exitCode, 0);
     QCOMPARE(report.json, (QJsonObject{{QStringLiteral("output_path"), folder + QLatin1Char('/') + reportName}}));
-    const test::AgentRun script = test::agentRun(QStringLiteral("plan_script"),
-                                                 {{QStringLiteral("session_path"), sessionName}, {QStringLiteral("output_path"), scriptName}},
-                                                 {QStringLiteral("--fields"), QStringLiteral("output_path")}, here);
+    const test::AgentRun script =
+        test::agentRun(QStringLiteral("plan_script"),
+                       {{QStringLiteral("session_path"), sessionName}, {QStringLiteral("output_path"), scriptName}},
+                       {QStringLiteral("--fields"), QStringLiteral("output_path")}, here);
     QCOMPARE(script.exitCode, 0);
     QCOMPARE(script.json, (QJsonObject{{QStringLiteral("output_path"), folder + QLatin1Char('/') + scriptName}}));
     struct stat status;
@@ -1243,9 +1300,9 @@ void TestSessionCommands::undecodableWorkingFolder()
     QCOMPARE(rawNames(dir.path()), (QSet<QByteArray>{"here", "w\xff\xfe"}));
     QCOMPARE(rawNames(folder), (QSet<QByteArray>{"s\xe9.quorvelscan", "r\xff.md", "sub\xfe"}));
 
-    const test::AgentRun removed = test::agentRun(QStringLiteral("session_delete"), {{QStringLiteral("session_path"), sessionName}},
-                                                  {QStringLiteral("--yes"), QStringLiteral("--fields"), QStringLiteral("deleted,session_path")},
-                                                  here);
+    const test::AgentRun removed = test::agentRun(
+        QStringLiteral("session_delete"), {{QStringLiteral("session_path"), sessionName}},
+        {QStringLiteral("--yes"), QStringLiteral("--fields"), QStringLiteral("deleted,session_path")}, here);
     QCOMPARE(removed.exitCode, 0);
     QCOMPARE(removed.json, (QJsonObject{{QStringLiteral("deleted"), true},
                                         {QStringLiteral("session_path"), folder + QLatin1Char('/') + sessionName}}));

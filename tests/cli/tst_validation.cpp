@@ -7,8 +7,7 @@
 
 using namespace qv::agent;
 
-class ValidationTest : public QObject
-{
+class ValidationTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -32,17 +31,14 @@ void ValidationTest::messages_data()
 
     QTest::newRow("path only") << single << QByteArray(R"({"path":"/x"})") << QString();
     QTest::newRow("empty path is a string") << single << QByteArray(R"({"path":""})") << QString();
-    QTest::newRow("missing path") << single << QByteArray("{}")
-                                  << "Missing required argument 'path'.";
-    QTest::newRow("null path is missing") << single << QByteArray(R"({"path":null})")
-                                          << "Missing required argument 'path'.";
+    QTest::newRow("missing path") << single << QByteArray("{}") << "Missing required argument 'path'.";
+    QTest::newRow("null path is missing")
+        << single << QByteArray(R"({"path":null})") << "Missing required argument 'path'.";
     QTest::newRow("required names in their order, before anything else")
         << compare << QByteArray(R"({"aaa":1,"path_b":"/b"})") << "Missing required argument 'path_a'.";
     QTest::newRow("second required name")
-        << compare << QByteArray(R"({"path_a":"/a","min_files":"x"})")
-        << "Missing required argument 'path_b'.";
-    QTest::newRow("path not a string") << single << QByteArray(R"({"path":5})")
-                                       << "Argument 'path' must be a string.";
+        << compare << QByteArray(R"({"path_a":"/a","min_files":"x"})") << "Missing required argument 'path_b'.";
+    QTest::newRow("path not a string") << single << QByteArray(R"({"path":5})") << "Argument 'path' must be a string.";
     QTest::newRow("min_files 0") << single << QByteArray(R"({"path":"/x","min_files":0})")
                                  << "Argument 'min_files' must be >= 1.";
     QTest::newRow("min_files 2.5") << single << QByteArray(R"({"path":"/x","min_files":2.5})")
@@ -61,17 +57,15 @@ void ValidationTest::messages_data()
         << single << QByteArray(R"({"path":"/x","min_size_bytes":1e30})") << QString();
     QTest::newRow("similarity 1.5") << single << QByteArray(R"({"path":"/x","similarity_threshold":1.5})")
                                     << "Argument 'similarity_threshold' must be <= 1.";
-    QTest::newRow("similarity 0.05")
-        << compare << QByteArray(R"({"path_a":"a","path_b":"b","similarity_threshold":0.05})")
-        << "Argument 'similarity_threshold' must be >= 0.1.";
+    QTest::newRow("similarity 0.05") << compare
+                                     << QByteArray(R"({"path_a":"a","path_b":"b","similarity_threshold":0.05})")
+                                     << "Argument 'similarity_threshold' must be >= 0.1.";
     QTest::newRow("similarity integer literal 1")
         << single << QByteArray(R"({"path":"/x","similarity_threshold":1})") << QString();
-    QTest::newRow("similarity as text")
-        << single << QByteArray(R"({"path":"/x","similarity_threshold":"0.5"})")
-        << "Argument 'similarity_threshold' must be a number.";
-    QTest::newRow("ignore_hidden quoted")
-        << single << QByteArray(R"({"path":"/x","ignore_hidden":"true"})")
-        << "Argument 'ignore_hidden' must be a boolean.";
+    QTest::newRow("similarity as text") << single << QByteArray(R"({"path":"/x","similarity_threshold":"0.5"})")
+                                        << "Argument 'similarity_threshold' must be a number.";
+    QTest::newRow("ignore_hidden quoted") << single << QByteArray(R"({"path":"/x","ignore_hidden":"true"})")
+                                          << "Argument 'ignore_hidden' must be a boolean.";
     QTest::newRow("sample_hashing 1") << single << QByteArray(R"({"path":"/x","sample_hashing":1})")
                                       << "Argument 'sample_hashing' must be a boolean.";
     QTest::newRow("only the first bad member in key order")
@@ -84,23 +78,20 @@ void ValidationTest::messages_data()
     QTest::newRow("include_intra_volume text")
         << compare << QByteArray(R"({"path_a":"a","path_b":"b","include_intra_volume":"yes"})")
         << "Argument 'include_intra_volume' must be a boolean.";
-    QTest::newRow("enum value") << inspect << QByteArray(R"({"session_path":"s","category":"diverged"})")
-                                << QString();
-    QTest::newRow("enum differs in case")
-        << inspect << QByteArray(R"({"session_path":"s","category":"Diverged"})")
-        << "Argument 'category' has invalid value 'Diverged'.";
-    QTest::newRow("enum empty text")
-        << script << QByteArray(R"({"session_path":"s","output_path":"o","format":""})")
-        << "Argument 'format' has invalid value ''.";
-    QTest::newRow("enum not a string")
-        << script << QByteArray(R"({"session_path":"s","output_path":"o","format":["bash_rsync"]})")
-        << "Argument 'format' must be a string.";
+    QTest::newRow("enum value") << inspect << QByteArray(R"({"session_path":"s","category":"diverged"})") << QString();
+    QTest::newRow("enum differs in case") << inspect << QByteArray(R"({"session_path":"s","category":"Diverged"})")
+                                          << "Argument 'category' has invalid value 'Diverged'.";
+    QTest::newRow("enum empty text") << script << QByteArray(R"({"session_path":"s","output_path":"o","format":""})")
+                                     << "Argument 'format' has invalid value ''.";
+    QTest::newRow("enum not a string") << script
+                                       << QByteArray(
+                                              R"({"session_path":"s","output_path":"o","format":["bash_rsync"]})")
+                                       << "Argument 'format' must be a string.";
     QTest::newRow("yes on a destructive command")
         << remove << QByteArray(R"({"session_path":"s.quorvelscan","yes":"true"})")
         << "Argument 'yes' must be a boolean.";
     QTest::newRow("dry_run and yes declared")
-        << remove << QByteArray(R"({"session_path":"s.quorvelscan","yes":false,"dry_run":true})")
-        << QString();
+        << remove << QByteArray(R"({"session_path":"s.quorvelscan","yes":false,"dry_run":true})") << QString();
 }
 
 void ValidationTest::messages()
@@ -119,9 +110,7 @@ void ValidationTest::messages()
 
 void ValidationTest::builders()
 {
-    const auto compact = [](const QJsonObject &object) {
-        return QJsonDocument(object).toJson(QJsonDocument::Compact);
-    };
+    const auto compact = [](const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
     QCOMPARE(compact(commonScanProperties()),
              QByteArray("{\"ignore_hidden\":{\"description\":\"Ignore hidden and OS noise files (default "
                         "true).\",\"type\":\"boolean\"},\"min_files\":{\"description\":\"Minimum "
@@ -157,8 +146,7 @@ void ValidationTest::schemaEdges()
     // Bounds of a number property written in general notation.
     const QJsonObject ranged = objectSchema({{"r", numberProperty("r", 0.25, 1234567.0)}}, {}, false);
     QCOMPARE(validateArguments(ranged, QJsonObject{{"r", 0.2}}), QString("Argument 'r' must be >= 0.25."));
-    QCOMPARE(validateArguments(ranged, QJsonObject{{"r", 2e6}}),
-             QString("Argument 'r' must be <= 1.23457e+06."));
+    QCOMPARE(validateArguments(ranged, QJsonObject{{"r", 2e6}}), QString("Argument 'r' must be <= 1.23457e+06."));
 }
 
 QTEST_GUILESS_MAIN(ValidationTest)

@@ -7,9 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,40 +30,40 @@ namespace qv::test {
 inline bool makeBackupPair(const QString &root)
 {
     return makeTree(root, {
-        QStringLiteral("DriveA/Photos/a.jpg=4000"),
-        QStringLiteral("DriveA/Photos/b.jpg=5000"),
-        QStringLiteral("DriveA/Photos/c.jpg=6000"),
-        QStringLiteral("DriveA/Old/Photos copy/a.jpg=4000"),
-        QStringLiteral("DriveA/Old/Photos copy/b.jpg=5000"),
-        QStringLiteral("DriveA/Old/Photos copy/c.jpg=6000"),
-        QStringLiteral("DriveA/Documents/x.txt=2000"),
-        QStringLiteral("DriveA/Documents/y.txt=2100"),
-        QStringLiteral("DriveA/Documents/z.txt=2200"),
-        QStringLiteral("DriveA/Music/t1.mp3=3000"),
-        QStringLiteral("DriveA/Music/t2.mp3=3100"),
-        QStringLiteral("DriveA/Music/t3.mp3=3200"),
-        QStringLiteral("DriveA/Music/t4.mp3=3300"),
-        QStringLiteral("DriveA/Music/onlyA.mp3=3400"),
-        QStringLiteral("DriveA/Projects/p1.c=1500"),
-        QStringLiteral("DriveA/Projects/p2.c=1600"),
-        QStringLiteral("DriveA/Projects/p3.c=1700"),
-        QStringLiteral("DriveA/Projects/p4.c=1800"),
-        QStringLiteral("DriveB/Photos-from-laptop/a.jpg=4000"),
-        QStringLiteral("DriveB/Photos-from-laptop/b.jpg=5000"),
-        QStringLiteral("DriveB/Photos-from-laptop/c.jpg=6000"),
-        QStringLiteral("DriveB/Documents/x.txt=2000"),
-        QStringLiteral("DriveB/Documents/y.txt=2100"),
-        QStringLiteral("DriveB/Documents/z.txt=2200"),
-        QStringLiteral("DriveB/Documents/w.txt=2300"),
-        QStringLiteral("DriveB/Music/t1.mp3=3000"),
-        QStringLiteral("DriveB/Music/t2.mp3=3100"),
-        QStringLiteral("DriveB/Music/t3.mp3=3200"),
-        QStringLiteral("DriveB/Music/t4.mp3=3333"),
-        QStringLiteral("DriveB/Music/onlyB.mp3=3500"),
-        QStringLiteral("DriveB/Projects/p1.c=1500"),
-        QStringLiteral("DriveB/Projects/p2.c=1600"),
-        QStringLiteral("DriveB/Projects/p3.c=1700"),
-    });
+                              QStringLiteral("DriveA/Photos/a.jpg=4000"),
+                              QStringLiteral("DriveA/Photos/b.jpg=5000"),
+                              QStringLiteral("DriveA/Photos/c.jpg=6000"),
+                              QStringLiteral("DriveA/Old/Photos copy/a.jpg=4000"),
+                              QStringLiteral("DriveA/Old/Photos copy/b.jpg=5000"),
+                              QStringLiteral("DriveA/Old/Photos copy/c.jpg=6000"),
+                              QStringLiteral("DriveA/Documents/x.txt=2000"),
+                              QStringLiteral("DriveA/Documents/y.txt=2100"),
+                              QStringLiteral("DriveA/Documents/z.txt=2200"),
+                              QStringLiteral("DriveA/Music/t1.mp3=3000"),
+                              QStringLiteral("DriveA/Music/t2.mp3=3100"),
+                              QStringLiteral("DriveA/Music/t3.mp3=3200"),
+                              QStringLiteral("DriveA/Music/t4.mp3=3300"),
+                              QStringLiteral("DriveA/Music/onlyA.mp3=3400"),
+                              QStringLiteral("DriveA/Projects/p1.c=1500"),
+                              QStringLiteral("DriveA/Projects/p2.c=1600"),
+                              QStringLiteral("DriveA/Projects/p3.c=1700"),
+                              QStringLiteral("DriveA/Projects/p4.c=1800"),
+                              QStringLiteral("DriveB/Photos-from-laptop/a.jpg=4000"),
+                              QStringLiteral("DriveB/Photos-from-laptop/b.jpg=5000"),
+                              QStringLiteral("DriveB/Photos-from-laptop/c.jpg=6000"),
+                              QStringLiteral("DriveB/Documents/x.txt=2000"),
+                              QStringLiteral("DriveB/Documents/y.txt=2100"),
+                              QStringLiteral("DriveB/Documents/z.txt=2200"),
+                              QStringLiteral("DriveB/Documents/w.txt=2300"),
+                              QStringLiteral("DriveB/Music/t1.mp3=3000"),
+                              QStringLiteral("DriveB/Music/t2.mp3=3100"),
+                              QStringLiteral("DriveB/Music/t3.mp3=3200"),
+                              QStringLiteral("DriveB/Music/t4.mp3=3333"),
+                              QStringLiteral("DriveB/Music/onlyB.mp3=3500"),
+                              QStringLiteral("DriveB/Projects/p1.c=1500"),
+                              QStringLiteral("DriveB/Projects/p2.c=1600"),
+                              QStringLiteral("DriveB/Projects/p3.c=1700"),
+                          });
 }
 
 /// Runs the real analysis of the controller's inputs to its end.
@@ -71,7 +71,7 @@ inline bool runToEnd(AnalyzerController *controller, int timeoutMs = 20000)
 {
     controller->startAnalysis();
     return QTest::qWaitFor([controller] { return !controller->isBusy(); }, timeoutMs)
-        && controller->phase() == int(AnalysisPhase::Ready);
+           && controller->phase() == int(AnalysisPhase::Ready);
 }
 
 inline bool analyzePair(AnalyzerController *controller, const QString &root)
@@ -87,18 +87,17 @@ inline bool analyzePair(AnalyzerController *controller, const QString &root)
 /// A step may open a nested dialog and wait for it (a later step answers it)
 /// before it closes its own. `done` tells whether every step ran. Dialogs still open at the deadline are
 /// rejected, so a test never hangs in a dialog nobody answers.
-class ModalScript : public QObject
-{
+class ModalScript : public QObject {
 public:
-    explicit ModalScript(int timeoutMs = 15000) : m_deadline(timeoutMs)
+    explicit ModalScript(int timeoutMs = 15000)
+        : m_deadline(timeoutMs)
     {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start();
     }
 
-    template <typename T>
-    ModalScript &then(std::function<void(T *)> step)
+    template<typename T> ModalScript &then(std::function<void(T *)> step)
     {
         m_steps.push_back({[](QWidget *widget) { return qobject_cast<T *>(widget) != nullptr; },
                            [step](QWidget *widget) { step(qobject_cast<T *>(widget)); }});

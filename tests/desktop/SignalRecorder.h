@@ -24,9 +24,8 @@ public:
         record(&AnalyzerController::layoutChanged, "layoutChanged");
         record(&AnalyzerController::selectionChanged, "selectionChanged");
         record(&AnalyzerController::plannedActionsChanged, "plannedActionsChanged");
-        connect(&controller, &AnalyzerController::phaseChanged, this, [this] {
-            phases << QStringLiteral("%1 %2").arg(m_controller.phase()).arg(m_controller.statusText());
-        });
+        connect(&controller, &AnalyzerController::phaseChanged, this,
+                [this] { phases << QStringLiteral("%1 %2").arg(m_controller.phase()).arg(m_controller.statusText()); });
     }
 
     void clear()
@@ -40,8 +39,7 @@ public:
     QStringList phases;
 
 private:
-    template<typename Signal>
-    void record(Signal signal, const char *name)
+    template<typename Signal> void record(Signal signal, const char *name)
     {
         connect(&m_controller, signal, this, [this, name] { signalNames << QString::fromLatin1(name); });
     }

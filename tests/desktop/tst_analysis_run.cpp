@@ -280,8 +280,8 @@ void TestAnalysisRun::twoVolumes_data()
     QTest::addColumn<bool>("parallelSetting");
     QTest::addColumn<QStringList>("phases");
 
-    QTest::newRow("one device: sequential") << false << true << QStringList{kStart, kSequentialA, kSequentialB,
-                                                                            kCompareDual};
+    QTest::newRow("one device: sequential")
+        << false << true << QStringList{kStart, kSequentialA, kSequentialB, kCompareDual};
     QTest::newRow("two devices, parallel off: sequential")
         << true << false << QStringList{kStart, kSequentialA, kSequentialB, kCompareDual};
     QTest::newRow("two devices: parallel") << true << true << QStringList{kStart, kParallel, kCompareDual};
@@ -349,8 +349,8 @@ void TestAnalysisRun::failures_data()
     QTest::addColumn<QStringList>("phases");
 
     const QString missing = m_dir.filePath("missing");
-    QTest::newRow("A missing: B is not scanned") << missing << m_dir.filePath("B") << missing
-                                                 << QStringList{kStart, kSequentialA};
+    QTest::newRow("A missing: B is not scanned")
+        << missing << m_dir.filePath("B") << missing << QStringList{kStart, kSequentialA};
     QTest::newRow("B missing") << m_dir.filePath("A") << missing << missing
                                << QStringList{kStart, kSequentialA, kSequentialB};
     if (otherDevice().isEmpty())
@@ -394,9 +394,12 @@ void TestAnalysisRun::unlistableRoot_data()
     QTest::addColumn<bool>("singleVolume");
     QTest::addColumn<QString>("locked");
     QTest::addColumn<QString>("message");
-    QTest::newRow("single volume") << true << "A" << "Directory cannot be read: %1";
-    QTest::newRow("Source A") << false << "A" << "Source A directory cannot be read: %1";
-    QTest::newRow("Source B") << false << "B" << "Source B directory cannot be read: %1";
+    QTest::newRow("single volume") << true << "A"
+                                   << "Directory cannot be read: %1";
+    QTest::newRow("Source A") << false << "A"
+                              << "Source A directory cannot be read: %1";
+    QTest::newRow("Source B") << false << "B"
+                              << "Source B directory cannot be read: %1";
 }
 
 void TestAnalysisRun::unlistableRoot()
@@ -409,9 +412,10 @@ void TestAnalysisRun::unlistableRoot()
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/setpriv")))
             QSKIP("cannot run the test as an unprivileged user here");
         // One child runs every case; each case here reads its own line.
-        static const test::ProcessResult child = test::runProgramUnprivileged(
-            QCoreApplication::applicationFilePath(), {QStringLiteral("unlistableRoot")});
-        const QByteArray passed = "PASS   : TestAnalysisRun::unlistableRoot(" + QByteArray(QTest::currentDataTag()) + ")";
+        static const test::ProcessResult child =
+            test::runProgramUnprivileged(QCoreApplication::applicationFilePath(), {QStringLiteral("unlistableRoot")});
+        const QByteArray passed =
+            "PASS   : TestAnalysisRun::unlistableRoot(" + QByteArray(QTest::currentDataTag()) + ")";
         QVERIFY2(child.exitCode == 0 && child.out.contains(passed), (child.out + child.err).constData());
         return;
     }
@@ -423,9 +427,9 @@ void TestAnalysisRun::unlistableRoot()
     QVERIFY(test::makeTree(dir.filePath("B"), {"Photos/p1.jpg=2000", "Photos/p2.jpg=2100"}));
     const QString lockedPath = dir.filePath(locked);
     QVERIFY(QFile::setPermissions(lockedPath, QFileDevice::WriteOwner));
-    const auto unlock = qScopeGuard([&] { QFile::setPermissions(lockedPath, QFileDevice::ReadOwner
-                                                                               | QFileDevice::WriteOwner
-                                                                               | QFileDevice::ExeOwner); });
+    const auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(lockedPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
 
     ui::MainWindow window;
     window.show();

@@ -49,8 +49,8 @@ FolderNode folder(const QString &side, const QString &relativePath, qint64 bytes
     return node;
 }
 
-FolderMatch match(const FolderNode &a, const FolderNode &b, MatchCategory category, MatchScope scope,
-                  double similarity, int onlyA = 0, int onlyB = 0, int modified = 0)
+FolderMatch match(const FolderNode &a, const FolderNode &b, MatchCategory category, MatchScope scope, double similarity,
+                  int onlyA = 0, int onlyB = 0, int modified = 0)
 {
     FolderMatch m;
     m.folderA = a;
@@ -87,8 +87,16 @@ struct Fixture {
         const FolderNode apple = folder("B", "Old/apple", 700, 1);
         const FolderNode grape = folder("B", "grape", 800, 2);
         const FolderNode pics = folder("B", "Pics", 2600, 1);
-        b = {folder("B", "", 22200, 20), folder("B", "Backup", 3000, 3), backupPhotos, docsB, folder("B", "Old", 4300, 4),
-             oldWork, musicB, apple, grape, pics};
+        b = {folder("B", "", 22200, 20),
+             folder("B", "Backup", 3000, 3),
+             backupPhotos,
+             docsB,
+             folder("B", "Old", 4300, 4),
+             oldWork,
+             musicB,
+             apple,
+             grape,
+             pics};
 
         matches = {
             match(photos, backupPhotos, MatchCategory::exactDuplicate, MatchScope::crossVolume, 1.0),
@@ -231,9 +239,9 @@ void TestController::signalsInDeclarationOrder()
         QCOMPARE(method.parameterCount(), 0);
         names << QString::fromLatin1(method.name());
     }
-    QCOMPARE(names, (QStringList{"inputsChanged", "settingsChanged", "phaseChanged", "progressUpdated",
-                                 "resultsChanged", "filtersChanged", "layoutChanged", "selectionChanged",
-                                 "plannedActionsChanged"}));
+    QCOMPARE(names,
+             (QStringList{"inputsChanged", "settingsChanged", "phaseChanged", "progressUpdated", "resultsChanged",
+                          "filtersChanged", "layoutChanged", "selectionChanged", "plannedActionsChanged"}));
 }
 
 void TestController::setters_data()
@@ -251,9 +259,8 @@ void TestController::setters_data()
     const QStringList layout{"layoutChanged"};
     const QStringList selection{"selectionChanged"};
     const QStringList planned{"plannedActionsChanged"};
-    const QStringList sessionSignals{"phaseChanged",   "inputsChanged",         "settingsChanged",
-                                     "layoutChanged",  "resultsChanged",        "plannedActionsChanged",
-                                     "selectionChanged", "phaseChanged"};
+    const QStringList sessionSignals{"phaseChanged",   "inputsChanged",         "settingsChanged",  "layoutChanged",
+                                     "resultsChanged", "plannedActionsChanged", "selectionChanged", "phaseChanged"};
     auto single = [](AnalyzerController &c) { c.setMode(kSingle); };
     auto withPaths = [](AnalyzerController &c) {
         c.setFolderAPath(QStringLiteral("/a"));
@@ -283,19 +290,20 @@ void TestController::setters_data()
     QTest::newRow("folder B unchanged") << Step(withPaths)
                                         << Step([](auto &c) { c.setFolderBPath(QStringLiteral("/b")); }) << none
                                         << always;
-    QTest::newRow("swap") << Step(withPaths) << Step([](auto &c) { c.swapFolderPaths(); }) << inputs
-                          << Check([](const auto &c) {
-                                 return c.folderAPath() == QLatin1String("/b") && c.folderBPath() == QLatin1String("/a");
-                             });
-    QTest::newRow("swap of two empty paths still emits") << nothing << Step([](auto &c) { c.swapFolderPaths(); })
-                                                         << inputs << always;
+    QTest::newRow("swap") << Step(withPaths) << Step([](auto &c) {
+        c.swapFolderPaths();
+    }) << inputs << Check([](const auto &c) {
+        return c.folderAPath() == QLatin1String("/b") && c.folderBPath() == QLatin1String("/a");
+    });
+    QTest::newRow("swap of two empty paths still emits")
+        << nothing << Step([](auto &c) { c.swapFolderPaths(); }) << inputs << always;
     QTest::newRow("internal duplicates unchanged")
         << nothing << Step([](auto &c) { c.setIncludeIntraVolumeDuplicates(true); }) << none << always;
     QTest::newRow("internal duplicates off")
         << nothing << Step([](auto &c) { c.setIncludeIntraVolumeDuplicates(false); }) << inputs
         << Check([](const auto &c) { return !c.includeIntraVolumeDuplicates(); });
-    QTest::newRow("settings unchanged") << nothing << Step([](auto &c) { c.setSettings(AnalyzerSettings{}); })
-                                        << none << always;
+    QTest::newRow("settings unchanged") << nothing << Step([](auto &c) { c.setSettings(AnalyzerSettings{}); }) << none
+                                        << always;
     QTest::newRow("settings with one field changed")
         << nothing << Step([changed](auto &c) { c.setSettings(changed); }) << QStringList{"settingsChanged"}
         << Check([](const auto &c) { return c.settings().minSizeBytesThreshold == 1; });
@@ -304,36 +312,30 @@ void TestController::setters_data()
         << QStringList{"settingsChanged"} << always;
     QTest::newRow("layout") << nothing << Step([](auto &c) { c.setLayoutMode(kLinkedTree); }) << layout
                             << Check([](const auto &c) { return c.layoutMode() == kLinkedTree; });
-    QTest::newRow("layout unchanged") << nothing << Step([](auto &c) { c.setLayoutMode(kDualTree); }) << none
-                                      << always;
+    QTest::newRow("layout unchanged") << nothing << Step([](auto &c) { c.setLayoutMode(kDualTree); }) << none << always;
     QTest::newRow("dual tree in single mode becomes single tree")
         << Step(single) << Step([](auto &c) { c.setLayoutMode(kDualTree); }) << layout
         << Check([](const auto &c) { return c.layoutMode() == kSingleTree; });
-    QTest::newRow("dual tree in single mode when single tree is shown")
-        << Step([single](auto &c) {
-               single(c);
-               c.setLayoutMode(kSingleTree);
-           })
-        << Step([](auto &c) { c.setLayoutMode(kDualTree); }) << none << always;
+    QTest::newRow("dual tree in single mode when single tree is shown") << Step([single](auto &c) {
+        single(c);
+        c.setLayoutMode(kSingleTree);
+    }) << Step([](auto &c) { c.setLayoutMode(kDualTree); }) << none << always;
     QTest::newRow("unknown layout is stored") << nothing << Step([](auto &c) { c.setLayoutMode(42); }) << layout
                                               << Check([](const auto &c) { return c.layoutMode() == 42; });
     QTest::newRow("tree side") << nothing << Step([](auto &c) { c.setActiveTreeSide(1); }) << layout
                                << Check([](const auto &c) { return c.activeTreeSide() == 1; });
-    QTest::newRow("tree side unchanged") << nothing << Step([](auto &c) { c.setActiveTreeSide(0); }) << none
-                                         << always;
+    QTest::newRow("tree side unchanged") << nothing << Step([](auto &c) { c.setActiveTreeSide(0); }) << none << always;
     QTest::newRow("show unique") << nothing << Step([](auto &c) { c.setShowUniqueFolders(true); }) << filters
                                  << Check([](const auto &c) { return c.showUniqueFolders(); });
-    QTest::newRow("show unique unchanged") << nothing << Step([](auto &c) { c.setShowUniqueFolders(false); })
-                                           << none << always;
+    QTest::newRow("show unique unchanged")
+        << nothing << Step([](auto &c) { c.setShowUniqueFolders(false); }) << none << always;
     QTest::newRow("category filter from none to 0")
         << nothing << Step([](auto &c) { c.setCategoryFilter(0); }) << filters
         << Check([](const auto &c) { return c.categoryFilter() == 0; });
-    QTest::newRow("same category filter twice")
-        << nothing << Step([](auto &c) {
-               c.setCategoryFilter(2);
-               c.setCategoryFilter(2);
-           })
-        << filters << always;
+    QTest::newRow("same category filter twice") << nothing << Step([](auto &c) {
+        c.setCategoryFilter(2);
+        c.setCategoryFilter(2);
+    }) << filters << always;
     QTest::newRow("no category filter after none")
         << nothing << Step([](auto &c) { c.setCategoryFilter(std::nullopt); }) << none << always;
     QTest::newRow("category filter removed")
@@ -341,37 +343,36 @@ void TestController::setters_data()
         << filters << Check([](const auto &c) { return !c.categoryFilter(); });
     QTest::newRow("scope filter") << nothing << Step([](auto &c) { c.setScopeFilter(1); }) << filters
                                   << Check([](const auto &c) { return c.scopeFilter() == 1; });
-    QTest::newRow("scope filter unchanged") << Step([](auto &c) { c.setScopeFilter(1); })
-                                            << Step([](auto &c) { c.setScopeFilter(1); }) << none << always;
-    QTest::newRow("search text") << nothing << Step([](auto &c) { c.setSearchText(QStringLiteral(" a")); })
-                                 << filters
+    QTest::newRow("scope filter unchanged")
+        << Step([](auto &c) { c.setScopeFilter(1); }) << Step([](auto &c) { c.setScopeFilter(1); }) << none << always;
+    QTest::newRow("search text") << nothing << Step([](auto &c) { c.setSearchText(QStringLiteral(" a")); }) << filters
                                  << Check([](const auto &c) { return c.searchText() == QLatin1String(" a"); });
     QTest::newRow("search text compared untrimmed")
         << Step([](auto &c) { c.setSearchText(QStringLiteral("a")); })
         << Step([](auto &c) { c.setSearchText(QStringLiteral("a ")); }) << filters << always;
-    QTest::newRow("search text unchanged") << nothing << Step([](auto &c) { c.setSearchText(QString()); }) << none
-                                           << always;
+    QTest::newRow("search text unchanged")
+        << nothing << Step([](auto &c) { c.setSearchText(QString()); }) << none << always;
     QTest::newRow("sort key") << nothing << Step([](auto &c) { c.setSortKey(4); }) << filters
                               << Check([](const auto &c) { return c.sortKey() == 4; });
     QTest::newRow("sort key unchanged") << nothing << Step([](auto &c) { c.setSortKey(0); }) << none << always;
     QTest::newRow("same match id without a node")
         << Step(loadFixture) << Step([](auto &c) { c.setSelectedMatchId(fixture().id(0)); }) << none << always;
-    QTest::newRow("same match id clears a node")
-        << Step([](auto &c) {
-               loadFixture(c);
-               c.setSelectedNode(nodeWithMatch());
-           })
-        << Step([](auto &c) { c.setSelectedMatchId(fixture().id(2)); }) << selection
-        << Check([](const auto &c) { return !c.selectedNode() && c.selectedMatchId() == fixture().id(2); });
-    QTest::newRow("other match id")
-        << Step(loadFixture) << Step([](auto &c) { c.setSelectedMatchId(fixture().id(3)); }) << selection
-        << Check([](const auto &c) { return c.selectedMatch() && c.selectedMatch()->id == fixture().id(3); });
+    QTest::newRow("same match id clears a node") << Step([](auto &c) {
+        loadFixture(c);
+        c.setSelectedNode(nodeWithMatch());
+    }) << Step([](auto &c) {
+        c.setSelectedMatchId(fixture().id(2));
+    }) << selection << Check([](const auto &c) { return !c.selectedNode() && c.selectedMatchId() == fixture().id(2); });
+    QTest::newRow("other match id") << Step(loadFixture) << Step([](auto &c) { c.setSelectedMatchId(fixture().id(3)); })
+                                    << selection << Check([](const auto &c) {
+                                           return c.selectedMatch() && c.selectedMatch()->id == fixture().id(3);
+                                       });
     QTest::newRow("unknown match id selects nothing")
         << Step(loadFixture) << Step([](auto &c) { c.setSelectedMatchId(QUuid::createUuid()); }) << selection
         << Check([](const auto &c) { return !c.selectedMatch(); });
-    QTest::newRow("node with a match")
-        << Step(loadFixture) << Step([](auto &c) { c.setSelectedNode(nodeWithMatch()); }) << selection
-        << Check([](const auto &c) { return c.selectedNode() && c.selectedMatchId() == fixture().id(2); });
+    QTest::newRow("node with a match") << Step(loadFixture) << Step([](auto &c) {
+        c.setSelectedNode(nodeWithMatch());
+    }) << selection << Check([](const auto &c) { return c.selectedNode() && c.selectedMatchId() == fixture().id(2); });
     QTest::newRow("node without a match")
         << Step(loadFixture) << Step([](auto &c) { c.setSelectedNode(std::make_shared<HierarchyTreeNode>()); })
         << selection << Check([](const auto &c) { return c.selectedNode() && c.selectedMatchId().isNull(); });
@@ -381,25 +382,23 @@ void TestController::setters_data()
     QTest::newRow("no action where there is none")
         << nothing << Step([](auto &c) { c.setPlannedAction(fixture().id(0), 0); }) << none
         << Check([](const auto &c) { return c.plannedActions().isEmpty(); });
-    QTest::newRow("planned action") << nothing
-                                    << Step([](auto &c) { c.setPlannedAction(fixture().id(0), kKeepADeleteB); })
-                                    << planned
-                                    << Check([](const auto &c) { return c.plannedAction(fixture().id(0)) == 1; });
-    QTest::newRow("same planned action")
-        << Step([](auto &c) { c.setPlannedAction(fixture().id(0), kKeepADeleteB); })
-        << Step([](auto &c) { c.setPlannedAction(fixture().id(0), kKeepADeleteB); }) << none << always;
+    QTest::newRow("planned action") << nothing << Step([](auto &c) {
+        c.setPlannedAction(fixture().id(0), kKeepADeleteB);
+    }) << planned << Check([](const auto &c) { return c.plannedAction(fixture().id(0)) == 1; });
+    QTest::newRow("same planned action") << Step([](auto &c) { c.setPlannedAction(fixture().id(0), kKeepADeleteB); })
+                                         << Step([](auto &c) { c.setPlannedAction(fixture().id(0), kKeepADeleteB); })
+                                         << none << always;
     QTest::newRow("no action removes the entry")
         << Step([](auto &c) { c.setPlannedAction(fixture().id(0), kSyncAtoB); })
         << Step([](auto &c) { c.setPlannedAction(fixture().id(0), 0); }) << planned
         << Check([](const auto &c) { return c.plannedActions().isEmpty(); });
-    QTest::newRow("no action over a session's entry of 0")
-        << Step([](auto &c) {
-               AnalysisSession s = fixture().session();
-               s.plannedActions.insert(fixture().id(0), PlannedAction::noAction);
-               c.applySession(s);
-           })
-        << Step([](auto &c) { c.setPlannedAction(fixture().id(0), 0); }) << none
-        << Check([](const auto &c) { return c.plannedActions().size() == 1; });
+    QTest::newRow("no action over a session's entry of 0") << Step([](auto &c) {
+        AnalysisSession s = fixture().session();
+        s.plannedActions.insert(fixture().id(0), PlannedAction::noAction);
+        c.applySession(s);
+    }) << Step([](auto &c) {
+        c.setPlannedAction(fixture().id(0), 0);
+    }) << none << Check([](const auto &c) { return c.plannedActions().size() == 1; });
     QTest::newRow("clear empty plan") << nothing << Step([](auto &c) { c.clearPlannedActions(); }) << none << always;
     QTest::newRow("clear plan") << Step([](auto &c) { c.setPlannedAction(fixture().id(1), kSyncBtoA); })
                                 << Step([](auto &c) { c.clearPlannedActions(); }) << planned
@@ -410,22 +409,18 @@ void TestController::setters_data()
                return c.phase() == int(AnalysisPhase::Ready) && c.layoutMode() == kDualTree && c.hasResults()
                       && c.selectedMatchId() == fixture().id(0) && c.statusText().isEmpty();
            });
-    QTest::newRow("session without matches, one volume")
-        << Step([](auto &c) {
-               c.setSearchText(QStringLiteral("kept"));
-               c.setActiveTreeSide(1);
-           })
-        << Step([](auto &c) {
-               AnalysisSession s;
-               s.mode = AnalysisMode::singleVolume;
-               c.applySession(s);
-           })
-        << sessionSignals
-        << Check([](const auto &c) {
-               return c.phase() == int(AnalysisPhase::Ready) && c.layoutMode() == kLinkedTree && !c.hasResults()
-                      && c.selectedMatchId().isNull() && c.mode() == kSingle
-                      && c.searchText() == QLatin1String("kept") && c.activeTreeSide() == 1;
-           });
+    QTest::newRow("session without matches, one volume") << Step([](auto &c) {
+        c.setSearchText(QStringLiteral("kept"));
+        c.setActiveTreeSide(1);
+    }) << Step([](auto &c) {
+        AnalysisSession s;
+        s.mode = AnalysisMode::singleVolume;
+        c.applySession(s);
+    }) << sessionSignals << Check([](const auto &c) {
+        return c.phase() == int(AnalysisPhase::Ready) && c.layoutMode() == kLinkedTree && !c.hasResults()
+               && c.selectedMatchId().isNull() && c.mode() == kSingle && c.searchText() == QLatin1String("kept")
+               && c.activeTreeSide() == 1;
+    });
 }
 
 void TestController::setters()
@@ -452,8 +447,8 @@ void TestController::caches_data()
     const Step nothing = [](AnalyzerController &) {};
     QTest::newRow("show unique") << nothing << Step([](auto &c) { c.setShowUniqueFolders(true); }) << false;
     QTest::newRow("category filter") << nothing << Step([](auto &c) { c.setCategoryFilter(3); }) << true;
-    QTest::newRow("same category filter") << Step([](auto &c) { c.setCategoryFilter(3); })
-                                          << Step([](auto &c) { c.setCategoryFilter(3); }) << false;
+    QTest::newRow("same category filter")
+        << Step([](auto &c) { c.setCategoryFilter(3); }) << Step([](auto &c) { c.setCategoryFilter(3); }) << false;
     QTest::newRow("scope filter") << nothing << Step([](auto &c) { c.setScopeFilter(0); }) << true;
     QTest::newRow("search text") << nothing << Step([](auto &c) { c.setSearchText(QStringLiteral("o")); }) << true;
     QTest::newRow("sort key") << nothing << Step([](auto &c) { c.setSortKey(1); }) << true;
@@ -497,8 +492,7 @@ void TestController::handlersSeeUpdatedState()
     AnalyzerController c;
     loadFixture(c);
     QStringList seen;
-    connect(&c, &AnalyzerController::filtersChanged, &c,
-            [&] { seen = fixture().labels(c.visibleMatches()); });
+    connect(&c, &AnalyzerController::filtersChanged, &c, [&] { seen = fixture().labels(c.visibleMatches()); });
     c.setCategoryFilter(int(MatchCategory::exactDuplicate));
     QCOMPARE(seen, (QStringList{"m0", "m4"}));
 }
@@ -519,8 +513,8 @@ void TestController::visibleMatches_data()
         << any << any << QStringLiteral("  PHOTOS ") << 0 << QStringList{"m0", "m4", "m6"};
     QTest::newRow("search hits relative paths below a matching name")
         << any << any << QStringLiteral("media") << 0 << QStringList{"m3"};
-    QTest::newRow("search hits B's relative path") << any << any << QStringLiteral("old") << 0
-                                                   << QStringList{"m2", "m5"};
+    QTest::newRow("search hits B's relative path")
+        << any << any << QStringLiteral("old") << 0 << QStringList{"m2", "m5"};
     QTest::newRow("absolute paths are not searched") << any << any << QStringLiteral("mnt") << 0 << QStringList{};
     QTest::newRow("category") << std::optional<int>(0) << any << QString() << 0 << QStringList{"m0", "m4"};
     QTest::newRow("scope internal B") << any << std::optional<int>(2) << QString() << 0 << QStringList{"m5"};
@@ -649,8 +643,8 @@ void TestController::staging_data()
     const Step nothing = [](AnalyzerController &) {};
     const Step exactKeepA = [](AnalyzerController &c) { c.stageAllExactDuplicates(true); };
     const Step supersetsSync = [](AnalyzerController &c) { c.stageAllSupersets(true); };
-    QTest::newRow("exact duplicates keep A") << nothing << exactKeepA
-                                             << QList<int>{kKeepADeleteB, 0, 0, 0, kKeepADeleteB, 0, 0} << 1;
+    QTest::newRow("exact duplicates keep A")
+        << nothing << exactKeepA << QList<int>{kKeepADeleteB, 0, 0, 0, kKeepADeleteB, 0, 0} << 1;
     QTest::newRow("exact duplicates again change nothing")
         << exactKeepA << exactKeepA << QList<int>{kKeepADeleteB, 0, 0, 0, kKeepADeleteB, 0, 0} << 0;
     QTest::newRow("exact duplicates keep B over keep A")
@@ -659,20 +653,18 @@ void TestController::staging_data()
     QTest::newRow("exact duplicates write only what differs")
         << Step([](auto &c) { c.setPlannedAction(fixture().id(0), kKeepADeleteB); }) << exactKeepA
         << QList<int>{kKeepADeleteB, 0, 0, 0, kKeepADeleteB, 0, 0} << 1;
-    QTest::newRow("supersets synced") << nothing << supersetsSync
-                                      << QList<int>{0, kSyncBtoA, kSyncAtoB, 0, 0, 0, 0} << 1;
+    QTest::newRow("supersets synced") << nothing << supersetsSync << QList<int>{0, kSyncBtoA, kSyncAtoB, 0, 0, 0, 0}
+                                      << 1;
     QTest::newRow("supersets again still emit")
         << supersetsSync << supersetsSync << QList<int>{0, kSyncBtoA, kSyncAtoB, 0, 0, 0, 0} << 1;
-    QTest::newRow("supersets keep the newer side")
-        << nothing << Step([](auto &c) { c.stageAllSupersets(false); })
-        << QList<int>{0, kKeepBDeleteA, kKeepADeleteB, 0, 0, 0, 0} << 1;
-    QTest::newRow("no supersets, no signal")
-        << Step([](auto &c) {
-               AnalysisSession s = fixture().session();
-               s.matches = {fixture().matches.at(0), fixture().matches.at(3)};
-               c.applySession(s);
-           })
-        << supersetsSync << QList<int>{0, 0, 0, 0, 0, 0, 0} << 0;
+    QTest::newRow("supersets keep the newer side") << nothing << Step([](auto &c) { c.stageAllSupersets(false); })
+                                                   << QList<int>{0, kKeepBDeleteA, kKeepADeleteB, 0, 0, 0, 0} << 1;
+    QTest::newRow("no supersets, no signal") << Step([](auto &c) {
+        AnalysisSession s = fixture().session();
+        s.matches = {fixture().matches.at(0), fixture().matches.at(3)};
+        c.applySession(s);
+    }) << supersetsSync << QList<int>{0, 0, 0, 0, 0, 0, 0}
+                                             << 0;
 }
 
 void TestController::staging()
@@ -793,8 +785,8 @@ void TestController::treesFollowModeAndSide()
 
     // The search text and the show-unique switch shape the copies.
     c.setSearchText(QStringLiteral("music"));
-    QCOMPARE(dump(c.filteredTreeA()), (QStringList{"%2Fmnt%2FA 4 5", "%2Fmnt%2FA%2FMedia 4 1",
-                                                   "%2Fmnt%2FA%2FMedia%2FMusic 3 0"}));
+    QCOMPARE(dump(c.filteredTreeA()),
+             (QStringList{"%2Fmnt%2FA 4 5", "%2Fmnt%2FA%2FMedia 4 1", "%2Fmnt%2FA%2FMedia%2FMusic 3 0"}));
     c.setShowUniqueFolders(true);
     c.setSearchText(QString());
     QCOMPARE(dump(c.filteredTreeA()).size(), fixture().a.size());
@@ -913,8 +905,8 @@ void TestController::sessionRoundTripThroughFile()
     const QString oddLine = QString::fromLatin1((QFile::encodeName(rootA) + '/' + oddName).toPercentEncoding())
                             + QStringLiteral(" %1 0").arg(int(HierarchyNodeStatus::identical));
     QVERIFY2(treeA.contains(oddLine), qPrintable(treeA.join(QLatin1Char('\n'))));
-    QCOMPARE(platform::encodeFileName(second.sessionSnapshot().matches.at(int(oddMatch - first.matches().cbegin()))
-                                          .folderB.name),
+    QCOMPARE(platform::encodeFileName(
+                 second.sessionSnapshot().matches.at(int(oddMatch - first.matches().cbegin())).folderB.name),
              oddName);
 
     QVERIFY(test::removeDeepTree(dir.path()));

@@ -10,7 +10,7 @@ using namespace qv;
 
 namespace {
 
-const char *const kStatusNames[] = {"identical", "thisSideNewer", "otherSideNewer",
+const char *const kStatusNames[] = {"identical", "thisSideNewer",   "otherSideNewer",
                                     "diverged",  "containsMatches", "unmatched"};
 
 // Folder records of one side from relative paths; "/" is the root, named
@@ -117,47 +117,39 @@ void TestHierarchyTree::build_data()
         << QStringList{"x y exactDuplicate crossVolume", "x z diverged crossVolume"} << dual << true
         << QStringList{"root containsMatches 1", "  x diverged 0 z"};
     QTest::newRow("tree B of a cross match")
-        << QStringList{"/", "x"} << QStringList{"/", "y", "z"}
-        << QStringList{"x y exactDuplicate crossVolume"} << dual << false
-        << QStringList{"root containsMatches 1", "  y identical 0 x", "  z unmatched 0"};
+        << QStringList{"/", "x"} << QStringList{"/", "y", "z"} << QStringList{"x y exactDuplicate crossVolume"} << dual
+        << false << QStringList{"root containsMatches 1", "  y identical 0 x", "  z unmatched 0"};
     QTest::newRow("internalA marks both folders in tree A")
-        << QStringList{"/", "p", "q"} << QStringList{"/", "r"}
-        << QStringList{"p q exactDuplicate internalA"} << dual << true
-        << QStringList{"root containsMatches 2", "  p identical 0 q", "  q identical 0 p"};
+        << QStringList{"/", "p", "q"} << QStringList{"/", "r"} << QStringList{"p q exactDuplicate internalA"} << dual
+        << true << QStringList{"root containsMatches 2", "  p identical 0 q", "  q identical 0 p"};
     QTest::newRow("internalA marks nothing in tree B")
-        << QStringList{"/", "p", "q"} << QStringList{"/", "r"}
-        << QStringList{"p q exactDuplicate internalA"} << dual << false
-        << QStringList{"root unmatched 0", "  r unmatched 0"};
+        << QStringList{"/", "p", "q"} << QStringList{"/", "r"} << QStringList{"p q exactDuplicate internalA"} << dual
+        << false << QStringList{"root unmatched 0", "  r unmatched 0"};
     QTest::newRow("internalB marks tree B only")
-        << QStringList{"/", "p"} << QStringList{"/", "r", "s"}
-        << QStringList{"r s diverged internalB"} << dual << false
+        << QStringList{"/", "p"} << QStringList{"/", "r", "s"} << QStringList{"r s diverged internalB"} << dual << false
         << QStringList{"root containsMatches 2", "  r diverged 0 s", "  s diverged 0 r"};
-    QTest::newRow("B superset seen from A")
-        << QStringList{"/", "old"} << QStringList{"/", "new"}
-        << QStringList{"old new sourceBIsSuperset crossVolume 1 4"} << dual << true
-        << QStringList{"root containsMatches 1", "  old otherSideNewer 4 new"};
-    QTest::newRow("B superset seen from B")
-        << QStringList{"/", "old"} << QStringList{"/", "new"}
-        << QStringList{"old new sourceBIsSuperset crossVolume 1 4"} << dual << false
-        << QStringList{"root containsMatches 1", "  new thisSideNewer 4 old"};
+    QTest::newRow("B superset seen from A") << QStringList{"/", "old"} << QStringList{"/", "new"}
+                                            << QStringList{"old new sourceBIsSuperset crossVolume 1 4"} << dual << true
+                                            << QStringList{"root containsMatches 1", "  old otherSideNewer 4 new"};
+    QTest::newRow("B superset seen from B") << QStringList{"/", "old"} << QStringList{"/", "new"}
+                                            << QStringList{"old new sourceBIsSuperset crossVolume 1 4"} << dual << false
+                                            << QStringList{"root containsMatches 1", "  new thisSideNewer 4 old"};
     QTest::newRow("A superset seen from both sides in one volume")
-        << QStringList{"/", "big", "small"} << none
-        << QStringList{"big small sourceAIsSuperset internalA 6 0"} << single << false
+        << QStringList{"/", "big", "small"} << none << QStringList{"big small sourceAIsSuperset internalA 6 0"}
+        << single << false
         << QStringList{"root containsMatches 2", "  big thisSideNewer 6 small", "  small otherSideNewer 6 big"};
     QTest::newRow("one volume ignores the tree side")
         << QStringList{"/", "p", "q"} << none << QStringList{"p q exactDuplicate internalA"} << single << false
         << QStringList{"root containsMatches 2", "  p identical 0 q", "  q identical 0 p"};
     QTest::newRow("counterpart that is a root shows its name")
-        << QStringList{"/", "m"} << QStringList{"/"}
-        << QStringList{"m / exactDuplicate crossVolume"} << dual << true
+        << QStringList{"/", "m"} << QStringList{"/"} << QStringList{"m / exactDuplicate crossVolume"} << dual << true
         << QStringList{"root containsMatches 1", "  m identical 0 VolB"};
     QTest::newRow("matched folders below are counted at every level")
         << QStringList{"/", "u", "u/v", "u/v/w", "u/k", "n"} << QStringList{"/", "b1", "b2", "b3"}
         << QStringList{"u/v b1 diverged crossVolume", "u/v/w b2 diverged crossVolume",
                        "u/k b3 exactDuplicate crossVolume"}
-        << dual << true
-        << QStringList{"root containsMatches 3", "  n unmatched 0", "  u containsMatches 3",
-                       "    u/k identical 0 b3", "    u/v diverged 0 b1", "      u/v/w diverged 0 b2"};
+        << dual << true << QStringList{"root containsMatches 3", "  n unmatched 0",       "  u containsMatches 3",
+                                       "    u/k identical 0 b3", "    u/v diverged 0 b1", "      u/v/w diverged 0 b2"};
     QTest::newRow("children ordered by name ignoring case")
         << QStringList{"/", "b", "A", "c"} << none << none << dual << true
         << QStringList{"root unmatched 0", "  A unmatched 0", "  b unmatched 0", "  c unmatched 0"};
@@ -223,11 +215,11 @@ void TestHierarchyTree::filteredCopy_data()
 
     const QStringList matchedOnly{"root containsMatches 2", "  Docs identical 0 d", "  Photos containsMatches 1",
                                   "    Photos/2019 identical 0 p"};
-    const QStringList everything{"root containsMatches 2",        "  Docs identical 0 d",
+    const QStringList everything{"root containsMatches 2",          "  Docs identical 0 d",
                                  "    Docs/photos-old unmatched 0", "  Music unmatched 0",
-                                 "  Photos containsMatches 1",     "    Photos/2019 identical 0 p",
+                                 "  Photos containsMatches 1",      "    Photos/2019 identical 0 p",
                                  "    Photos/2020 unmatched 0"};
-    const QStringList photosAll{"root containsMatches 2",        "  Docs identical 0 d",
+    const QStringList photosAll{"root containsMatches 2",          "  Docs identical 0 d",
                                 "    Docs/photos-old unmatched 0", "  Photos containsMatches 1",
                                 "    Photos/2019 identical 0 p",   "    Photos/2020 unmatched 0"};
 
@@ -242,8 +234,7 @@ void TestHierarchyTree::filteredCopy_data()
     QTest::newRow("needle in a relative path only")
         << true << QStringLiteral("docs/ph")
         << QStringList{"root containsMatches 2", "  Docs identical 0 d", "    Docs/photos-old unmatched 0"};
-    QTest::newRow("absolute paths and counterparts are not searched") << true << QStringLiteral("mnt")
-                                                                       << QStringList{};
+    QTest::newRow("absolute paths and counterparts are not searched") << true << QStringLiteral("mnt") << QStringList{};
     QTest::newRow("nothing passes") << true << QStringLiteral("zzz") << QStringList{};
 }
 
@@ -253,8 +244,8 @@ void TestHierarchyTree::filteredCopy()
     QFETCH(QString, filter);
     QFETCH(QStringList, expected);
 
-    const QList<FolderNode> a = folders(QStringLiteral("VolA"), {"/", "Photos", "Photos/2019", "Photos/2020",
-                                                                 "Docs", "Docs/photos-old", "Music"});
+    const QList<FolderNode> a = folders(
+        QStringLiteral("VolA"), {"/", "Photos", "Photos/2019", "Photos/2020", "Docs", "Docs/photos-old", "Music"});
     const QList<FolderNode> b = folders(QStringLiteral("VolB"), {"/", "p", "d"});
     const auto root = buildHierarchyTree(
         a, matchesOf({"Photos/2019 p exactDuplicate crossVolume", "Docs d exactDuplicate crossVolume"}, a, b), true,

@@ -1,7 +1,7 @@
+#include "desktop/PrivateSessionBus.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
 #include "support/TestSupport.h"
-#include "desktop/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 
 namespace {
 
@@ -144,8 +143,7 @@ void TestPlatformGui::registerFileManager()
 {
     QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in"));
     QVERIFY(own.isConnected());
-    QVERIFY(own.registerObject(QString::fromLatin1(kFileManagerPath), &m_fileManager,
-                               QDBusConnection::ExportAllSlots));
+    QVERIFY(own.registerObject(QString::fromLatin1(kFileManagerPath), &m_fileManager, QDBusConnection::ExportAllSlots));
     QVERIFY(own.registerService(QString::fromLatin1(kFileManagerService)));
     m_registered = true;
 }
@@ -238,8 +236,7 @@ void TestPlatformGui::revealFallsBackToXdgOpen()
     QVERIFY(!makeFolder("parent").isEmpty());
     const QString folder = makeFolder(QByteArray("parent/d\xe9j\xe0 vu", 14));
     QVERIFY(!folder.isEmpty());
-    const QString parent = QUrl::fromLocalFile(m_dir.path()).toString(QUrl::FullyEncoded)
-                           + QStringLiteral("/parent");
+    const QString parent = QUrl::fromLocalFile(m_dir.path()).toString(QUrl::FullyEncoded) + QStringLiteral("/parent");
 
     qv::platform::revealInFileManager(folder + QStringLiteral("/"));
     QTRY_COMPARE_WITH_TIMEOUT(openedByXdgOpen(), QStringList{parent}, 10000);

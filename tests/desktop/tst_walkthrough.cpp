@@ -5,9 +5,9 @@
 // again, and run the exported script on the folders.
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/DesktopFixture.h"
 #include "desktop/ui/MainWindow.h"
 #include "desktop/ui/MatchViews.h"
-#include "desktop/DesktopFixture.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -44,7 +44,6 @@ QMap<QString, qint64> snapshot(const QString &root)
     }
     return entries;
 }
-
 
 /// The visible widget below `parent` that accepts drops and shows `title`.
 QWidget *dropCard(QWidget *parent, const QString &title)
@@ -95,8 +94,7 @@ QString rowText(QAbstractItemView *list, int row)
 
 } // namespace
 
-class TestWalkthrough : public QObject
-{
+class TestWalkthrough : public QObject {
     Q_OBJECT
 
 private slots:
@@ -153,7 +151,8 @@ void TestWalkthrough::fromTwoFoldersToAnExportedScript()
     QCOMPARE(controller->folderBPath(), m_b);
 
     // Run: the overlay shows at once, the dashboard when the results are in.
-    QPushButton *run = qobject_cast<QPushButton *>(qv::test::buttonWithText(window.get(), QStringLiteral("Run Analyzer")));
+    QPushButton *run =
+        qobject_cast<QPushButton *>(qv::test::buttonWithText(window.get(), QStringLiteral("Run Analyzer")));
     QVERIFY(run && run->isEnabled());
     QTest::mouseClick(run, Qt::LeftButton);
     QCOMPARE(pages->currentIndex(), int(MainWindow::ScanningPage));
@@ -244,8 +243,10 @@ void TestWalkthrough::browseEveryLayout(MainWindow *window)
         const char *segment;
         LayoutMode mode;
     } layouts[] = {
-        {"Dual Tree", LayoutMode::dualTree},     {"Linked Tree", LayoutMode::linkedTree},
-        {"Single Tree", LayoutMode::singleTree}, {"Match List", LayoutMode::matchList},
+        {"Dual Tree", LayoutMode::dualTree},
+        {"Linked Tree", LayoutMode::linkedTree},
+        {"Single Tree", LayoutMode::singleTree},
+        {"Match List", LayoutMode::matchList},
         {"Decision Studio", LayoutMode::decisionStudio},
     };
     for (const auto &layout : layouts) {
@@ -265,7 +266,8 @@ void TestWalkthrough::browseEveryLayout(MainWindow *window)
                 clickRow(list, row);
                 QCOMPARE(controller->selectedMatchId(), rowId(list->model()->index(row, 0)));
             }
-        } else if (auto *tree = page->findChild<qv::ui::MatchTreeView *>(); tree && layout.mode == LayoutMode::linkedTree) {
+        } else if (auto *tree = page->findChild<qv::ui::MatchTreeView *>();
+                   tree && layout.mode == LayoutMode::linkedTree) {
             const QAbstractItemModel *model = tree->model();
             QVERIFY(model->rowCount() > 0);
             const QModelIndex group = model->index(model->rowCount() - 1, 0);
@@ -301,7 +303,8 @@ void TestWalkthrough::stageTheDuplicate(MainWindow *window, const QString &scrip
     };
     const auto summary = [studio] {
         for (QLabel *label : studio->findChildren<QLabel *>()) {
-            if (label->text().startsWith(QStringLiteral("Staged:")) || label->text().startsWith(QStringLiteral("No actions")))
+            if (label->text().startsWith(QStringLiteral("Staged:"))
+                || label->text().startsWith(QStringLiteral("No actions")))
                 return label->text();
         }
         return QString();

@@ -89,17 +89,28 @@ private slots:
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
         QTest::addColumn<bool>("unrelated");
-        QTest::newRow("siblings") << "a" << "b" << true;
-        QTest::newRow("cousins") << "a/b/c" << "a/d" << true;
-        QTest::newRow("same path") << "a/b" << "a/b" << false;
-        QTest::newRow("root and folder") << "" << "a" << false;
-        QTest::newRow("folder and root") << "a" << "" << false;
-        QTest::newRow("both roots") << "" << "" << false;
-        QTest::newRow("parent and child") << "a" << "a/b" << false;
-        QTest::newRow("grandchild and grandparent") << "a/b/c" << "a" << false;
-        QTest::newRow("name prefix") << "a" << "ab" << true;
-        QTest::newRow("name prefix below") << "a/b" << "a/bc/d" << true;
-        QTest::newRow("letter case differs") << "Photos" << "photos/x" << true;
+        QTest::newRow("siblings") << "a"
+                                  << "b" << true;
+        QTest::newRow("cousins") << "a/b/c"
+                                 << "a/d" << true;
+        QTest::newRow("same path") << "a/b"
+                                   << "a/b" << false;
+        QTest::newRow("root and folder") << ""
+                                         << "a" << false;
+        QTest::newRow("folder and root") << "a"
+                                         << "" << false;
+        QTest::newRow("both roots") << ""
+                                    << "" << false;
+        QTest::newRow("parent and child") << "a"
+                                          << "a/b" << false;
+        QTest::newRow("grandchild and grandparent") << "a/b/c"
+                                                    << "a" << false;
+        QTest::newRow("name prefix") << "a"
+                                     << "ab" << true;
+        QTest::newRow("name prefix below") << "a/b"
+                                           << "a/bc/d" << true;
+        QTest::newRow("letter case differs") << "Photos"
+                                             << "photos/x" << true;
     }
 
     void isUnrelatedTo()
@@ -121,21 +132,36 @@ private slots:
         QTest::addColumn<QString>("relA");
         QTest::addColumn<QString>("relB");
         QTest::addColumn<bool>("covered");
-        QTest::newRow("nothing matched") << QStringList{} << "a/s" << "x/s" << false;
-        QTest::newRow("the pair itself") << QStringList{"a>x"} << "a" << "x" << true;
-        QTest::newRow("same place below") << QStringList{"a>x"} << "a/s" << "x/s" << true;
-        QTest::newRow("deeper below") << QStringList{"a>x"} << "a/s/t" << "x/s/t" << true;
-        QTest::newRow("farther ancestor") << QStringList{"q>z", "a>x"} << "a/b/c" << "x/b/c" << true;
-        QTest::newRow("other place below") << QStringList{"a>x"} << "a/s" << "x/t" << false;
-        QTest::newRow("other partner") << QStringList{"a>y"} << "a/s" << "x/s" << false;
-        QTest::newRow("tail inside a name") << QStringList{"a>x"} << "a/s" << "x/ts" << false;
-        QTest::newRow("partner is a root") << QStringList{"a>"} << "a/s" << "s" << true;
-        QTest::newRow("ancestor is a root") << QStringList{">x"} << "s/t" << "x/s/t" << true;
-        QTest::newRow("both roots") << QStringList{">"} << "s/t" << "s/t" << true;
-        QTest::newRow("both roots, other place") << QStringList{">"} << "s" << "t" << false;
-        QTest::newRow("root pair itself") << QStringList{">x"} << "" << "x" << true;
-        QTest::newRow("letter case differs") << QStringList{"a>x"} << "a/S" << "x/s" << false;
-        QTest::newRow("reverse direction only") << QStringList{"x>a"} << "a/s" << "x/s" << false;
+        QTest::newRow("nothing matched") << QStringList{} << "a/s"
+                                         << "x/s" << false;
+        QTest::newRow("the pair itself") << QStringList{"a>x"} << "a"
+                                         << "x" << true;
+        QTest::newRow("same place below") << QStringList{"a>x"} << "a/s"
+                                          << "x/s" << true;
+        QTest::newRow("deeper below") << QStringList{"a>x"} << "a/s/t"
+                                      << "x/s/t" << true;
+        QTest::newRow("farther ancestor") << QStringList{"q>z", "a>x"} << "a/b/c"
+                                          << "x/b/c" << true;
+        QTest::newRow("other place below") << QStringList{"a>x"} << "a/s"
+                                           << "x/t" << false;
+        QTest::newRow("other partner") << QStringList{"a>y"} << "a/s"
+                                       << "x/s" << false;
+        QTest::newRow("tail inside a name") << QStringList{"a>x"} << "a/s"
+                                            << "x/ts" << false;
+        QTest::newRow("partner is a root") << QStringList{"a>"} << "a/s"
+                                           << "s" << true;
+        QTest::newRow("ancestor is a root") << QStringList{">x"} << "s/t"
+                                            << "x/s/t" << true;
+        QTest::newRow("both roots") << QStringList{">"} << "s/t"
+                                    << "s/t" << true;
+        QTest::newRow("both roots, other place") << QStringList{">"} << "s"
+                                                 << "t" << false;
+        QTest::newRow("root pair itself") << QStringList{">x"} << ""
+                                          << "x" << true;
+        QTest::newRow("letter case differs") << QStringList{"a>x"} << "a/S"
+                                             << "x/s" << false;
+        QTest::newRow("reverse direction only") << QStringList{"x>a"} << "a/s"
+                                                << "x/s" << false;
     }
 
     void isCoveredByMatchedAncestor()
@@ -153,8 +179,8 @@ private slots:
     void identicalTreesWithRenamedRoots()
     {
         Sources sources;
-        const QStringList tree{"one/f1=2000", "one/f2=1500", "two/g1=1200", "two/g2=1300",
-                               "three/deep/h1=1100", "three/deep/h2=1400"};
+        const QStringList tree{"one/f1=2000", "one/f2=1500",        "two/g1=1200",
+                               "two/g2=1300", "three/deep/h1=1100", "three/deep/h2=1400"};
         QVERIFY(sources.build(tree, tree));
         QVERIFY(sources.scan());
         const ComparisonResult result = kEngine.findCrossVolumeMatches(sources.a, sources.b, 2.5, nullptr);
@@ -278,10 +304,10 @@ private slots:
     void rejectedFolderMeetsItsNextCandidate()
     {
         Sources sources;
-        QVERIFY(sources.build({"docs/s1/a=1000", "docs/s2/b=1000", "docs/s3/c=1000", "docs/s4/d=1000"},
-                              QStringList{"p/docs/s1/a=1000", "q/docs/s1/a=1000", "q/docs/s2/b=1000",
-                                          "q/docs/s3/c=1000"}
-                                  + files("p/docs", "e", 5, 1000)));
+        QVERIFY(
+            sources.build({"docs/s1/a=1000", "docs/s2/b=1000", "docs/s3/c=1000", "docs/s4/d=1000"},
+                          QStringList{"p/docs/s1/a=1000", "q/docs/s1/a=1000", "q/docs/s2/b=1000", "q/docs/s3/c=1000"}
+                              + files("p/docs", "e", 5, 1000)));
         QVERIFY(sources.scan());
         const ComparisonResult result = kEngine.findCrossVolumeMatches(sources.a, sources.b, 0, nullptr);
         QCOMPARE(pairsOf(result.matches), QStringList{"docs>q/docs"});
@@ -315,11 +341,11 @@ private slots:
     void internalStageOnScannedTree()
     {
         QTemporaryDir dir;
-        QVERIFY(test::makeTree(dir.path(), {"photos/1=1000", "photos/2=1000", "photos/3=1000",
-                                            "photos/photos/1=1000", "photos/photos/2=1000", "photos/photos/3=1000",
-                                            "other/photos/1=1000", "other/photos/2=1000", "other/photos/3=1000",
-                                            "p/docs/a=1000", "p/docs/b=1000", "p/docs/c=1000", "p/docs/d=1000",
-                                            "q/Docs/a=1000", "q/Docs/b=1000", "q/Docs/c=1000"}));
+        QVERIFY(test::makeTree(dir.path(),
+                               {"photos/1=1000", "photos/2=1000", "photos/3=1000", "photos/photos/1=1000",
+                                "photos/photos/2=1000", "photos/photos/3=1000", "other/photos/1=1000",
+                                "other/photos/2=1000", "other/photos/3=1000", "p/docs/a=1000", "p/docs/b=1000",
+                                "p/docs/c=1000", "p/docs/d=1000", "q/Docs/a=1000", "q/Docs/b=1000", "q/Docs/c=1000"}));
         const QList<FolderNode> folders = test::scanFolders(dir.path());
         QVERIFY(!folders.isEmpty());
         const ComparisonResult result = kEngine.findInternalDuplicates(folders, 1.0, MatchScope::internalB, nullptr);
@@ -353,9 +379,12 @@ private slots:
         QTest::addColumn<QString>("nameA");
         QTest::addColumn<QString>("nameB");
         QTest::addColumn<int>("matches");
-        QTest::newRow("same name") << "Music" << "Music" << 1;
-        QTest::newRow("letter case differs") << "Music" << "mUSIC" << 1;
-        QTest::newRow("other name") << "Music" << "Musik" << 0;
+        QTest::newRow("same name") << "Music"
+                                   << "Music" << 1;
+        QTest::newRow("letter case differs") << "Music"
+                                             << "mUSIC" << 1;
+        QTest::newRow("other name") << "Music"
+                                    << "Musik" << 0;
     }
 
     void nameCandidatesIgnoreLetterCase()
@@ -399,9 +428,9 @@ private slots:
         QFETCH(int, internalB);
         QFETCH(QStringList, statuses);
         Sources sources;
-        QVERIFY(sources.build({"one/a=1000", "one/b=1000", "two/a=1000", "two/b=1000"},
-                              {"three/a=1000", "three/b=1000", "four/c=1000", "four/d=1000",
-                               "five/c=1000", "five/d=1000"}));
+        QVERIFY(sources.build(
+            {"one/a=1000", "one/b=1000", "two/a=1000", "two/b=1000"},
+            {"three/a=1000", "three/b=1000", "four/c=1000", "four/d=1000", "five/c=1000", "five/d=1000"}));
         QVERIFY(sources.scan());
         std::atomic<bool> cancel{false};
         QStringList seen;
@@ -442,8 +471,8 @@ private slots:
     void raisedFlagStopsEachStage()
     {
         Sources sources;
-        QVERIFY(sources.build({"one/a=1000", "one/b=1000", "two/a=1000", "two/b=1000"},
-                              {"three/a=1000", "three/b=1000"}));
+        QVERIFY(
+            sources.build({"one/a=1000", "one/b=1000", "two/a=1000", "two/b=1000"}, {"three/a=1000", "three/b=1000"}));
         QVERIFY(sources.scan());
         const std::atomic<bool> cancel{true};
         const ComparisonResult cross = kEngine.findCrossVolumeMatches(sources.a, sources.b, 0, &cancel);
@@ -462,12 +491,18 @@ private slots:
         QTest::addColumn<QString>("rootA");
         QTest::addColumn<QString>("rootB");
         QTest::addColumn<QStringList>("pairs");
-        QTest::newRow("same folder twice") << "tree" << "tree" << QStringList{"inner>other"};
-        QTest::newRow("same folder through a link") << "tree" << "link" << QStringList{"inner>other"};
-        QTest::newRow("B inside A") << "tree" << "tree/inner" << QStringList{"other>"};
-        QTest::newRow("A inside B") << "tree/inner" << "tree" << QStringList{">other"};
-        QTest::newRow("B inside A through a link") << "tree" << "link/inner" << QStringList{"other>"};
-        QTest::newRow("apart") << "tree/inner" << "tree/other" << QStringList{">"};
+        QTest::newRow("same folder twice") << "tree"
+                                           << "tree" << QStringList{"inner>other"};
+        QTest::newRow("same folder through a link") << "tree"
+                                                    << "link" << QStringList{"inner>other"};
+        QTest::newRow("B inside A") << "tree"
+                                    << "tree/inner" << QStringList{"other>"};
+        QTest::newRow("A inside B") << "tree/inner"
+                                    << "tree" << QStringList{">other"};
+        QTest::newRow("B inside A through a link") << "tree"
+                                                   << "link/inner" << QStringList{"other>"};
+        QTest::newRow("apart") << "tree/inner"
+                               << "tree/other" << QStringList{">"};
     }
 
     void overlappingSources()

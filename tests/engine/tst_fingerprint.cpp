@@ -53,10 +53,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("digest");
-        QTest::newRow("empty") << QByteArray()
-                               << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-        QTest::newRow("abc") << QByteArray("abc")
-                             << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        QTest::newRow("empty") << QByteArray() << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+        QTest::newRow("abc") << QByteArray("abc") << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
         QTest::newRow("large") << patterned(300000) << sha256Of(patterned(300000));
     }
 
@@ -83,32 +81,24 @@ private slots:
 
         QTest::newRow("nothing") << QList<FileItem>() << Subfolders() << "empty-folder";
         QTest::newRow("forty-byte example")
-            << QList<FileItem>{file("b.txt", 5), file("a.txt", 10)}
-            << Subfolders{{"sub", "empty-folder"}}
+            << QList<FileItem>{file("b.txt", 5), file("a.txt", 10)} << Subfolders{{"sub", "empty-folder"}}
             << "63d463e154c1439480cb29be7803de4837c6810d047a1f352a026683667f0618";
         QTest::newRow("only an empty subfolder")
-            << QList<FileItem>() << Subfolders{{"x", "empty-folder"}}
-            << sha256Of("D:x:empty-folder\n");
+            << QList<FileItem>() << Subfolders{{"x", "empty-folder"}} << sha256Of("D:x:empty-folder\n");
         QTest::newRow("upper case first")
-            << QList<FileItem>{file("a", 2), file("B", 1)} << Subfolders()
-            << sha256Of("F:B:1\nF:a:2\n");
-        QTest::newRow("zero-byte file") << QList<FileItem>{file("z", 0)} << Subfolders()
-                                        << sha256Of("F:z:0\n");
-        QTest::newRow("negative size") << QList<FileItem>{file("n", -3)} << Subfolders()
-                                       << sha256Of("F:n:-3\n");
+            << QList<FileItem>{file("a", 2), file("B", 1)} << Subfolders() << sha256Of("F:B:1\nF:a:2\n");
+        QTest::newRow("zero-byte file") << QList<FileItem>{file("z", 0)} << Subfolders() << sha256Of("F:z:0\n");
+        QTest::newRow("negative size") << QList<FileItem>{file("n", -3)} << Subfolders() << sha256Of("F:n:-3\n");
         QTest::newRow("non-ASCII in UTF-8")
-            << QList<FileItem>{file(QStringLiteral("caf\u00E9"), 3)} << Subfolders()
-            << sha256Of("F:caf\xC3\xA9:3\n");
+            << QList<FileItem>{file(QStringLiteral("caf\u00E9"), 3)} << Subfolders() << sha256Of("F:caf\xC3\xA9:3\n");
         QTest::newRow("undecodable byte as itself")
             << QList<FileItem>{file(platform::decodeFileName(QByteArray("a\xE9")), 1)} << Subfolders()
             << sha256Of("F:a\xE9:1\n");
         QTest::newRow("backslash escaped")
             << QList<FileItem>{file("a\\b", 1)} << Subfolders() << sha256Of("F:a\\\\b:1\n");
-        QTest::newRow("line feed escaped")
-            << QList<FileItem>{file("x\n", 1)} << Subfolders() << sha256Of("F:x\\n:1\n");
+        QTest::newRow("line feed escaped") << QList<FileItem>{file("x\n", 1)} << Subfolders() << sha256Of("F:x\\n:1\n");
         QTest::newRow("subfolder names escaped")
-            << QList<FileItem>() << Subfolders{{"d\n\\", "empty-folder"}}
-            << sha256Of("D:d\\n\\\\:empty-folder\n");
+            << QList<FileItem>() << Subfolders{{"d\n\\", "empty-folder"}} << sha256Of("D:d\\n\\\\:empty-folder\n");
     }
 
     void fingerprintHashesTheLayout()
@@ -132,11 +122,11 @@ private slots:
         QTest::addColumn<Subfolders>("realFolders");
         QTest::newRow("second file") << QList<FileItem>{file("a:1\nF:b", 2)}
                                      << QList<FileItem>{file("a", 1), file("b", 2)} << Subfolders();
-        QTest::newRow("subfolder line")
-            << QList<FileItem>{file("a:1\nD:s:empty-folder\nF:c", 0)}
-            << QList<FileItem>{file("a", 1), file("c", 0)} << Subfolders{{"s", "empty-folder"}};
-        QTest::newRow("escape look-alike") << QList<FileItem>{file("x\\n", 1)}
-                                           << QList<FileItem>{file("x\n", 1)} << Subfolders();
+        QTest::newRow("subfolder line") << QList<FileItem>{file("a:1\nD:s:empty-folder\nF:c", 0)}
+                                        << QList<FileItem>{file("a", 1), file("c", 0)}
+                                        << Subfolders{{"s", "empty-folder"}};
+        QTest::newRow("escape look-alike")
+            << QList<FileItem>{file("x\\n", 1)} << QList<FileItem>{file("x\n", 1)} << Subfolders();
     }
 
     void noNameForgesALine()

@@ -22,8 +22,7 @@ struct TwoTrees {
 
     bool build(const QStringList &leftEntries, const QStringList &rightEntries)
     {
-        return test::makeTree(dir.filePath("left"), leftEntries)
-               && test::makeTree(dir.filePath("right"), rightEntries);
+        return test::makeTree(dir.filePath("left"), leftEntries) && test::makeTree(dir.filePath("right"), rightEntries);
     }
     bool scan(const AnalyzerSettings &settings = {})
     {
@@ -79,38 +78,32 @@ private slots:
 
         const QStringList base{"a=10", "sub/b=20", "sub/deep/c=30"};
         QTest::newRow("same files") << base << base << MatchCategory::exactDuplicate << 1.0
-                                    << QStringList{"a", "sub/b", "sub/deep/c"} << QStringList{}
-                                    << QStringList{} << QStringList{};
-        QTest::newRow("right holds more") << base << (base + QStringList{"sub/d=5"})
-                                          << MatchCategory::sourceBIsSuperset << 0.75
-                                          << QStringList{"a", "sub/b", "sub/deep/c"} << QStringList{}
-                                          << QStringList{} << QStringList{"sub/d"};
-        QTest::newRow("left holds more") << (base + QStringList{"z=5"}) << base
-                                         << MatchCategory::sourceAIsSuperset << 0.75
-                                         << QStringList{"a", "sub/b", "sub/deep/c"} << QStringList{}
+                                    << QStringList{"a", "sub/b", "sub/deep/c"} << QStringList{} << QStringList{}
+                                    << QStringList{};
+        QTest::newRow("right holds more")
+            << base << (base + QStringList{"sub/d=5"}) << MatchCategory::sourceBIsSuperset << 0.75
+            << QStringList{"a", "sub/b", "sub/deep/c"} << QStringList{} << QStringList{} << QStringList{"sub/d"};
+        QTest::newRow("left holds more") << (base + QStringList{"z=5"}) << base << MatchCategory::sourceAIsSuperset
+                                         << 0.75 << QStringList{"a", "sub/b", "sub/deep/c"} << QStringList{}
                                          << QStringList{"z"} << QStringList{};
-        QTest::newRow("one size differs") << base << QStringList{"a=10", "sub/b=21", "sub/deep/c=30"}
-                                          << MatchCategory::diverged << 2.0 / 3.0
-                                          << QStringList{"a", "sub/deep/c"} << QStringList{"sub/b"}
-                                          << QStringList{} << QStringList{};
+        QTest::newRow("one size differs")
+            << base << QStringList{"a=10", "sub/b=21", "sub/deep/c=30"} << MatchCategory::diverged << 2.0 / 3.0
+            << QStringList{"a", "sub/deep/c"} << QStringList{"sub/b"} << QStringList{} << QStringList{};
         QTest::newRow("one size differs, right holds more")
-            << base << QStringList{"a=11", "sub/b=20", "sub/deep/c=30", "e=1"} << MatchCategory::diverged
-            << 0.5 << QStringList{"sub/b", "sub/deep/c"} << QStringList{"a"} << QStringList{}
-            << QStringList{"e"};
-        QTest::newRow("both hold their own") << (base + QStringList{"x=1"}) << (base + QStringList{"y=1"})
-                                             << MatchCategory::diverged << 0.6
-                                             << QStringList{"a", "sub/b", "sub/deep/c"} << QStringList{}
-                                             << QStringList{"x"} << QStringList{"y"};
+            << base << QStringList{"a=11", "sub/b=20", "sub/deep/c=30", "e=1"} << MatchCategory::diverged << 0.5
+            << QStringList{"sub/b", "sub/deep/c"} << QStringList{"a"} << QStringList{} << QStringList{"e"};
+        QTest::newRow("both hold their own")
+            << (base + QStringList{"x=1"}) << (base + QStringList{"y=1"}) << MatchCategory::diverged << 0.6
+            << QStringList{"a", "sub/b", "sub/deep/c"} << QStringList{} << QStringList{"x"} << QStringList{"y"};
         // 5 common files out of 10 distinct paths: exactly the threshold.
         QTest::newRow("exactly half") << QStringList{"c1=1", "c2=1", "c3=1", "c4=1", "c5=1", "l1=1", "l2=1", "l3=1"}
                                       << QStringList{"c1=1", "c2=1", "c3=1", "c4=1", "c5=1", "r1=1", "r2=1"}
-                                      << MatchCategory::diverged << 0.5
-                                      << QStringList{"c1", "c2", "c3", "c4", "c5"} << QStringList{}
-                                      << QStringList{"l1", "l2", "l3"} << QStringList{"r1", "r2"};
+                                      << MatchCategory::diverged << 0.5 << QStringList{"c1", "c2", "c3", "c4", "c5"}
+                                      << QStringList{} << QStringList{"l1", "l2", "l3"} << QStringList{"r1", "r2"};
         QTest::newRow("same file below differently named folders")
             << QStringList{"a=10", "b=10", "x/file.txt=3"} << QStringList{"a=10", "b=10", "y/file.txt=3"}
-            << MatchCategory::diverged << 0.5 << QStringList{"a", "b"} << QStringList{}
-            << QStringList{"x/file.txt"} << QStringList{"y/file.txt"};
+            << MatchCategory::diverged << 0.5 << QStringList{"a", "b"} << QStringList{} << QStringList{"x/file.txt"}
+            << QStringList{"y/file.txt"};
     }
 
     void categories()
@@ -240,8 +233,8 @@ private slots:
         QTest::newRow("recorded direct files, one size differs")
             << flat << flatChanged << false << MatchCategory::diverged << 1999 << 1 << 0 << 0;
         QTest::newRow("600 files against the same plus 300 in a subfolder")
-            << numberedFiles("p", 600, 1) << (numberedFiles("p", 600, 1) + numberedFiles("extra/x", 300, 1))
-            << false << MatchCategory::sourceBIsSuperset << 600 << 0 << 0 << 300;
+            << numberedFiles("p", 600, 1) << (numberedFiles("p", 600, 1) + numberedFiles("extra/x", 300, 1)) << false
+            << MatchCategory::sourceBIsSuperset << 600 << 0 << 0 << 300;
         // Past the first 500 files in name order, and in any listing order.
         QStringList walked = numberedFiles("s/f", 1000, 1);
         QStringList walkedChanged = walked;
@@ -250,8 +243,8 @@ private slots:
         QTest::newRow("walked, differences at the end")
             << walked << walkedChanged << false << MatchCategory::diverged << 998 << 1 << 1 << 0;
         QTest::newRow("one walked folder against itself")
-            << numberedFiles("sub/f", 2000, 1) << QStringList{"x=1"} << true << MatchCategory::exactDuplicate
-            << 2000 << 0 << 0 << 0;
+            << numberedFiles("sub/f", 2000, 1) << QStringList{"x=1"} << true << MatchCategory::exactDuplicate << 2000
+            << 0 << 0 << 0;
     }
 
     void cutShortComparisonUsesCompleteListings()
@@ -299,7 +292,7 @@ private slots:
         QVERIFY(trees.build(shared + numberedFiles("mine/a", 600, 1), shared + numberedFiles("yours/b", 600, 1)));
         QVERIFY(trees.scan());
         QVERIFY(!ComparisonEngine{AnalyzerSettings{}}.evaluatePair(trees.leftAt(""), trees.rightAt(""),
-                                                                    MatchScope::crossVolume));
+                                                                   MatchScope::crossVolume));
         const std::optional<FolderMatch> low = ComparisonEngine{withThreshold(0.25)}.evaluatePair(
             trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume);
         QVERIFY(low);
@@ -318,8 +311,8 @@ private slots:
         const ComparisonEngine engine{AnalyzerSettings{}};
         QVERIFY(!engine.evaluatePair(trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume, &cancel));
         QVERIFY(engine.evaluatePair(trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume));
-        const std::optional<FolderMatch> small = engine.evaluatePair(trees.leftAt("t"), trees.rightAt("t"),
-                                                                     MatchScope::crossVolume, &cancel);
+        const std::optional<FolderMatch> small =
+            engine.evaluatePair(trees.leftAt("t"), trees.rightAt("t"), MatchScope::crossVolume, &cancel);
         QVERIFY(small);
         QCOMPARE(small->category, MatchCategory::exactDuplicate);
     }
@@ -328,8 +321,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<int>("listed");
-        QTest::newRow("five files in subfolders")
-            << QStringList{"top=1", "s/b=2", "s/a=3", "s/t/z=4", "u/B=5"} << 5;
+        QTest::newRow("five files in subfolders") << QStringList{"top=1", "s/b=2", "s/a=3", "s/t/z=4", "u/B=5"} << 5;
         QTest::newRow("forty files") << numberedFiles("s/f", 40, 2) << 30;
         QTest::newRow("forty direct files") << numberedFiles("f", 40, 2) << 30;
     }
@@ -388,8 +380,8 @@ private slots:
         QVERIFY(trees.scan());
         AnalyzerSettings settings;
         settings.enableSampleHashing = hashing;
-        const std::optional<FolderMatch> match = ComparisonEngine{settings}.evaluatePair(
-            trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume);
+        const std::optional<FolderMatch> match =
+            ComparisonEngine{settings}.evaluatePair(trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume);
         QVERIFY(match);
         QCOMPARE(match->category, category);
         QCOMPARE(match->modifiedFilesCount, hashing ? 1 : 0);
@@ -450,15 +442,14 @@ private slots:
         TwoTrees trees;
         QCOMPARE(::chmod(QFile::encodeName(trees.dir.path()).constData(), 0755), 0);
         QVERIFY(trees.build(lockedOnLeft ? lockedSide : otherSide, lockedOnLeft ? otherSide : lockedSide));
-        const QByteArray locked =
-            QFile::encodeName(trees.dir.filePath(lockedOnLeft ? "left/locked" : "right/locked"));
+        const QByteArray locked = QFile::encodeName(trees.dir.filePath(lockedOnLeft ? "left/locked" : "right/locked"));
         QCOMPARE(::chmod(locked.constData(), 0), 0);
 
         std::optional<FolderMatch> match;
         const bool ran = test::runWithUnprivilegedFileAccess([&] {
             if (trees.scan())
-                match = ComparisonEngine{AnalyzerSettings{}}.evaluatePair(
-                    trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume);
+                match = ComparisonEngine{AnalyzerSettings{}}.evaluatePair(trees.leftAt(""), trees.rightAt(""),
+                                                                          MatchScope::crossVolume);
         });
         ::chmod(locked.constData(), 0755);
         if (!ran)
@@ -488,9 +479,8 @@ private slots:
         QTest::addColumn<bool>("ignoreNoise");
         QTest::addColumn<QStringList>("onlyLeft");
         QTest::newRow("noise ignored") << true << QStringList{};
-        QTest::newRow("noise counted")
-            << false
-            << QStringList{"sub/$RECYCLE.BIN/x", "sub/._a", "sub/.hidden", "sub/Thumbs.db"};
+        QTest::newRow("noise counted") << false
+                                       << QStringList{"sub/$RECYCLE.BIN/x", "sub/._a", "sub/.hidden", "sub/Thumbs.db"};
     }
 
     void noiseAndLinksAreLeftOut()
@@ -498,9 +488,9 @@ private slots:
         QFETCH(bool, ignoreNoise);
         QFETCH(QStringList, onlyLeft);
         TwoTrees trees;
-        QVERIFY(trees.build({"a=10", "sub/b=10", "sub/._a=1", "sub/Thumbs.db=1", "sub/.hidden=1",
-                             "sub/$RECYCLE.BIN/x=1"},
-                            {"a=10", "sub/b=10"}));
+        QVERIFY(
+            trees.build({"a=10", "sub/b=10", "sub/._a=1", "sub/Thumbs.db=1", "sub/.hidden=1", "sub/$RECYCLE.BIN/x=1"},
+                        {"a=10", "sub/b=10"}));
         QVERIFY(test::makeTree(trees.dir.filePath("outside"), {"o1=1", "o2=1"}));
         QCOMPARE(::symlink(QFile::encodeName(trees.dir.filePath("outside")).constData(),
                            QFile::encodeName(trees.dir.filePath("left/sub/linked")).constData()),
@@ -512,8 +502,8 @@ private slots:
         settings.ignoreHiddenAndSystemFiles = ignoreNoise;
         settings.similarityThreshold = 0.0;
         QVERIFY(trees.scan(settings));
-        const std::optional<FolderMatch> match = ComparisonEngine{settings}.evaluatePair(
-            trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume);
+        const std::optional<FolderMatch> match =
+            ComparisonEngine{settings}.evaluatePair(trees.leftAt(""), trees.rightAt(""), MatchScope::crossVolume);
         QVERIFY(match);
         QCOMPARE(pathsOf(match->filesOnlyInA), onlyLeft);
         QCOMPARE(pathsOf(match->identicalFiles), (QStringList{"a", "sub/b"}));

@@ -4,11 +4,11 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,9 +31,8 @@ QList<RawDirEntry> list(const QString &path, bool skipHidden = false, bool *ok =
 {
     QList<RawDirEntry> entries;
     const std::atomic<bool> cancel{false};
-    const bool listed = platform::enumerateDirectory(path, skipHidden, cancel, [&](RawDirEntry &&entry) {
-        entries.append(std::move(entry));
-    });
+    const bool listed = platform::enumerateDirectory(path, skipHidden, cancel,
+                                                     [&](RawDirEntry &&entry) { entries.append(std::move(entry)); });
     if (ok)
         *ok = listed;
     std::sort(entries.begin(), entries.end(),
@@ -368,7 +367,8 @@ private slots:
         const auto top = platform::MountTable().placeOf(real);
         QVERIFY(top.has_value());
         QVERIFY(top->path.endsWith(QLatin1String("/real")));
-        QCOMPARE(platform::MountTable().placeOf(real + "/sub"), (platform::FileSystemPlace{top->device, top->path + "/sub"}));
+        QCOMPARE(platform::MountTable().placeOf(real + "/sub"),
+                 (platform::FileSystemPlace{top->device, top->path + "/sub"}));
         QVERIFY(platform::MountTable().placeOf(QStringLiteral("/")).has_value());
         QVERIFY(!platform::MountTable().placeOf(QStringLiteral("real/sub")).has_value());
 
@@ -438,10 +438,14 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("error");
-        QTest::newRow("folder") << "folder" << "Is a directory";
-        QTest::newRow("fifo") << "fifo" << "Not a regular file.";
-        QTest::newRow("missing") << "missing" << "No such file or directory";
-        QTest::newRow("below a file") << "file.txt/x" << "Not a directory";
+        QTest::newRow("folder") << "folder"
+                                << "Is a directory";
+        QTest::newRow("fifo") << "fifo"
+                              << "Not a regular file.";
+        QTest::newRow("missing") << "missing"
+                                 << "No such file or directory";
+        QTest::newRow("below a file") << "file.txt/x"
+                                      << "Not a directory";
     }
 
     void readWholeFileRefusesAllButFiles()
@@ -464,11 +468,16 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("error");
-        QTest::newRow("folder") << "folder" << "Is a directory";
-        QTest::newRow("fifo") << "fifo" << "Not a regular file.";
-        QTest::newRow("missing parent") << "none/new.txt" << "No such file or directory";
-        QTest::newRow("below a file") << "file.txt/new.txt" << "Not a directory";
-        QTest::newRow("trailing slash") << "file.txt/" << "Is a directory";
+        QTest::newRow("folder") << "folder"
+                                << "Is a directory";
+        QTest::newRow("fifo") << "fifo"
+                              << "Not a regular file.";
+        QTest::newRow("missing parent") << "none/new.txt"
+                                        << "No such file or directory";
+        QTest::newRow("below a file") << "file.txt/new.txt"
+                                      << "Not a directory";
+        QTest::newRow("trailing slash") << "file.txt/"
+                                        << "Is a directory";
     }
 
     void replaceFileIsWholeOrNothing()

@@ -53,8 +53,8 @@ QStringList pathsOf(const LoadedFiles &loaded)
 QString matchText(const FolderMatch &match)
 {
     QStringList lines;
-    lines << QStringLiteral("%1 > %2 %3 %4 %5").arg(match.folderA.relativePathFromRoot,
-                                                  match.folderB.relativePathFromRoot)
+    lines << QStringLiteral("%1 > %2 %3 %4 %5")
+                 .arg(match.folderA.relativePathFromRoot, match.folderB.relativePathFromRoot)
                  .arg(int(match.category))
                  .arg(int(match.scope))
                  .arg(match.similarityScore, 0, 'g', 17);
@@ -121,11 +121,11 @@ struct GeneratedPair {
             return entries;
         };
         const auto project = [&] {
-            QStringList entries{QStringLiteral("README.md"), QStringLiteral("src/main.cpp"),
-                                QStringLiteral("src/lib/a.cpp"), QStringLiteral("src/lib b/x.h"),
-                                QStringLiteral("src/lib-b/y.h"), QStringLiteral("src/lib/deep/er/z.cpp"),
-                                QStringLiteral(".git/HEAD"), QStringLiteral(".hidden"),
-                                QStringLiteral("._resource"), QStringLiteral("src/Thumbs.db"),
+            QStringList entries{QStringLiteral("README.md"),         QStringLiteral("src/main.cpp"),
+                                QStringLiteral("src/lib/a.cpp"),     QStringLiteral("src/lib b/x.h"),
+                                QStringLiteral("src/lib-b/y.h"),     QStringLiteral("src/lib/deep/er/z.cpp"),
+                                QStringLiteral(".git/HEAD"),         QStringLiteral(".hidden"),
+                                QStringLiteral("._resource"),        QStringLiteral("src/Thumbs.db"),
                                 QStringLiteral("$RECYCLE.BIN/junk"), QStringLiteral("caf\u00e9/men\u00fc.txt")};
             const int extra = 5 + int(random.bounded(10));
             for (int i = 0; i < extra; ++i)
@@ -166,8 +166,7 @@ struct GeneratedPair {
           << under(QStringLiteral("Photos/2020"), y2020 + album(QStringLiteral("edits/E"), 5))
           << under(QStringLiteral("Work/projA"), drop(projA, 4))
           << under(QStringLiteral("Projects/projB"), change(drop(projB, 2), 3) + QStringList{"new.txt=900"})
-          << under(QStringLiteral("Music/Artist/Album"), tracks)
-          << under(QStringLiteral("Docs"), change(docs, 1))
+          << under(QStringLiteral("Music/Artist/Album"), tracks) << under(QStringLiteral("Docs"), change(docs, 1))
           << under(QStringLiteral("Backup/Old/2019"), drop(y2019, 3));
     }
 };
@@ -219,11 +218,7 @@ QStringList nestedFiles(int count, int size = 10)
 {
     QStringList entries;
     for (int i = 0; i < count; ++i)
-        entries << QStringLiteral("s%1/t%2/f%3=%4")
-                       .arg(i % 7)
-                       .arg(i % 3)
-                       .arg(i, 4, 10, QLatin1Char('0'))
-                       .arg(size);
+        entries << QStringLiteral("s%1/t%2/f%3=%4").arg(i % 7).arg(i % 3).arg(i, 4, 10, QLatin1Char('0')).arg(size);
     return entries;
 }
 
@@ -298,9 +293,8 @@ private slots:
         QStringList expected;
         for (const QString &entry : entries)
             expected << entry.section(QLatin1Char('='), 0, 0);
-        std::sort(expected.begin(), expected.end(), [](const QString &x, const QString &y) {
-            return fileKeyRank(x) < fileKeyRank(y);
-        });
+        std::sort(expected.begin(), expected.end(),
+                  [](const QString &x, const QString &y) { return fileKeyRank(x) < fileKeyRank(y); });
         expected = expected.mid(0, kEvaluatedFileLimit);
         expected.sort();
 
@@ -334,9 +328,8 @@ private slots:
         QTest::newRow("right holds 300 more")
             << base << (base + under(QStringLiteral("s2/more"), test::numberedFiles("m", 300)))
             << MatchCategory::sourceBIsSuperset << 1200 << 0 << 0 << 300;
-        QTest::newRow("left holds 200 more")
-            << (base + under(QStringLiteral("s9"), test::numberedFiles("m", 200))) << base
-            << MatchCategory::sourceAIsSuperset << 1200 << 0 << 200 << 0;
+        QTest::newRow("left holds 200 more") << (base + under(QStringLiteral("s9"), test::numberedFiles("m", 200)))
+                                             << base << MatchCategory::sourceAIsSuperset << 1200 << 0 << 200 << 0;
         QTest::newRow("600 against the same, one gone")
             << nestedFiles(600) << nestedFiles(600).mid(1) << MatchCategory::sourceAIsSuperset << 599 << 0 << 1 << 0;
     }
@@ -430,7 +423,9 @@ private slots:
         ScannedPair pair;
         QVERIFY(pair.make(GeneratedPair(5).a, {"x=1"}));
         QList<FolderNode> cut = pair.a;
-        cut.removeIf([](const FolderNode &folder) { return folder.relativePathFromRoot == QLatin1String("Work/projA/src/lib"); });
+        cut.removeIf([](const FolderNode &folder) {
+            return folder.relativePathFromRoot == QLatin1String("Work/projA/src/lib");
+        });
         const FolderSubtrees subtrees(cut);
         const AnalyzerSettings settings;
         const FolderFiles files(settings, {&subtrees});

@@ -5,8 +5,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -117,8 +117,7 @@ std::vector<ReferenceFolder> referenceWalk(const QString &root)
             children.emplace_back(entry.name, std::move(child));
         });
         // Subfolders in name order, whatever order they were listed in.
-        std::sort(children.begin(), children.end(),
-                  [](const auto &x, const auto &y) { return x.first < y.first; });
+        std::sort(children.begin(), children.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
         for (auto &child : children) {
             folders[size_t(current)].subfolders.append(int(folders.size()));
             stack.push_back(int(folders.size()));
@@ -304,10 +303,10 @@ private slots:
         QTest::addColumn<QStringList>("rootFiles");
         QTest::addColumn<QStringList>("folders");
         QTest::newRow("ignored") << true << QStringList{"keep.txt"} << QStringList{"", "keep"};
-        QTest::newRow("scanned")
-            << false
-            << QStringList{"._photo.jpg", ".hidden", "DeSkToP.InI", "THUMBS.DB", "Thumbs.db", "keep.txt"}
-            << QStringList{"", ".dotdir", "System Volume Information", "keep", "system volume information"};
+        QTest::newRow("scanned") << false << QStringList{"._photo.jpg", ".hidden",   "DeSkToP.InI",
+                                                         "THUMBS.DB",   "Thumbs.db", "keep.txt"}
+                                 << QStringList{"", ".dotdir", "System Volume Information", "keep",
+                                                "system volume information"};
     }
 
     void hiddenAndNoiseEntries()
@@ -318,8 +317,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(test::makeTree(dir.path(), {"keep.txt=1", "Thumbs.db=2", "THUMBS.DB=2", "._photo.jpg=3",
                                             "DeSkToP.InI=1", ".hidden=4", ".dotdir/inner.txt=1",
-                                            "System Volume Information/x=1",
-                                            "system volume information/", "keep/"}));
+                                            "System Volume Information/x=1", "system volume information/", "keep/"}));
         AnalyzerSettings settings;
         settings.ignoreHiddenAndSystemFiles = ignore;
         const Scan scan = runScan(dir.path(), settings);
@@ -401,8 +399,7 @@ private slots:
         for (int i = 0; i < 70; ++i) {
             const QString name = QStringLiteral("d%1").arg(i);
             const QString deep = QStringLiteral("deep%1").arg(i % 3);
-            const QString deepPrint =
-                computeStructuralFingerprint({FileItem{"g.bin", "g.bin", i + 1, {}, {}}}, {});
+            const QString deepPrint = computeStructuralFingerprint({FileItem{"g.bin", "g.bin", i + 1, {}, {}}}, {});
             QCOMPARE(scan.byPath[name + "/" + deep].structuralFingerprint, deepPrint);
             const QString print =
                 computeStructuralFingerprint({FileItem{"f.bin", "f.bin", i, {}, {}}}, {{deep, deepPrint}});
@@ -556,9 +553,8 @@ private slots:
         QVERIFY(test::makeTree(dir.path(), {"a/x.bin=1"}));
         std::atomic<bool> cancel{true};
         QStringList messages;
-        const ScanResult result = ScannerEngine::scan(dir.path(), {}, cancel, [&](const ScanProgress &p) {
-            messages << p.message;
-        });
+        const ScanResult result =
+            ScannerEngine::scan(dir.path(), {}, cancel, [&](const ScanProgress &p) { messages << p.message; });
         QVERIFY(result.cancelled);
         QVERIFY(!result.success);
         QVERIFY(result.errorMessage.isEmpty());
@@ -602,9 +598,8 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             std::atomic<bool> cancel{false};
             QList<std::thread::id> reporters;
-            const ScanResult result = ScannerEngine::scan(dir.path(), {}, cancel, [&](const ScanProgress &) {
-                reporters << std::this_thread::get_id();
-            });
+            const ScanResult result = ScannerEngine::scan(
+                dir.path(), {}, cancel, [&](const ScanProgress &) { reporters << std::this_thread::get_id(); });
             QVERIFY(result.success);
             QCOMPARE(size_t(result.nodes.size()), expected.size());
             for (size_t i = 0; i < expected.size(); ++i) {

@@ -19,7 +19,8 @@ using namespace qv;
 namespace {
 
 const QString kEq = QStringLiteral("# ==============================================================================");
-const QString kDash = QStringLiteral("# ------------------------------------------------------------------------------");
+const QString kDash =
+    QStringLiteral("# ------------------------------------------------------------------------------");
 
 FolderNode folder(const QString &name, const QString &path, qint64 bytes)
 {
@@ -155,7 +156,8 @@ delete_redundant() {
 
 )sh");
 
-const QString kBashNoiseExcludes = QStringLiteral(R"sh(# Names that the analysis left out (system clutter), left out of the proof too.
+const QString kBashNoiseExcludes =
+    QStringLiteral(R"sh(# Names that the analysis left out (system clutter), left out of the proof too.
 noise_excludes=(
     --exclude='._*'
     --exclude='.[dD][sS]_[sS][tT][oO][rR][eE]'
@@ -179,8 +181,9 @@ QString bashProof(bool noise)
     if (!noise)
         return kBashProof;
     return kBashNoiseExcludes
-           + QString(kBashProof).replace(QStringLiteral("--specials --devices --out-format"),
-                                         QStringLiteral("--specials --devices \"${noise_excludes[@]}\" --out-format"));
+           + QString(kBashProof)
+                 .replace(QStringLiteral("--specials --devices --out-format"),
+                          QStringLiteral("--specials --devices \"${noise_excludes[@]}\" --out-format"));
 }
 
 const QString kPsProof = QStringLiteral(R"sh(function Get-QuorvelFolderKey([string]$Path) {
@@ -289,8 +292,11 @@ QString bashHeader(int deletions, int syncs, const QString &reclaimed,
                    const QString &mode = QStringLiteral("Dual Drive Synchronization"), int skipped = 0,
                    bool noise = false)
 {
-    QStringList lines{QStringLiteral("#!/usr/bin/env bash"), kEq, QStringLiteral("# Quorvel Staged Actions Plan"),
-                      QStringLiteral("# Generated on: <now>"), QStringLiteral("# Mode: ") + mode,
+    QStringList lines{QStringLiteral("#!/usr/bin/env bash"),
+                      kEq,
+                      QStringLiteral("# Quorvel Staged Actions Plan"),
+                      QStringLiteral("# Generated on: <now>"),
+                      QStringLiteral("# Mode: ") + mode,
                       QStringLiteral("# Staged Deletions: %1").arg(deletions),
                       QStringLiteral("# Staged Synchronizations: %1").arg(syncs),
                       QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed};
@@ -309,8 +315,10 @@ QString psHeader(int deletions, int syncs, const QString &reclaimed,
                  const QString &mode = QStringLiteral("Dual Drive Synchronization"), int skipped = 0,
                  bool noise = false)
 {
-    QStringList lines{kEq, QStringLiteral("# Quorvel Staged Actions Plan (PowerShell)"),
-                      QStringLiteral("# Generated on: <now>"), QStringLiteral("# Mode: ") + mode,
+    QStringList lines{kEq,
+                      QStringLiteral("# Quorvel Staged Actions Plan (PowerShell)"),
+                      QStringLiteral("# Generated on: <now>"),
+                      QStringLiteral("# Mode: ") + mode,
                       QStringLiteral("# Staged Deletions: %1").arg(deletions),
                       QStringLiteral("# Staged Synchronizations: %1").arg(syncs),
                       QStringLiteral("# Estimated Space Reclaimed: ") + reclaimed};
@@ -335,7 +343,8 @@ QString bashDeletion(const QString &comment, const QString &removedWord, const Q
 
 QString bashDeletionOf(const QString &comment, const QString &removed, const QString &kept)
 {
-    return bashDeletion(comment, QLatin1Char('"') + removed + QLatin1Char('"'), QLatin1Char('"') + kept + QLatin1Char('"'));
+    return bashDeletion(comment, QLatin1Char('"') + removed + QLatin1Char('"'),
+                        QLatin1Char('"') + kept + QLatin1Char('"'));
 }
 
 QString psDeletion(const QString &comment, const QString &removed, const QString &kept)
@@ -365,13 +374,16 @@ const QString kBashDeletionsDone =
                    "    exit 1\n"
                    "fi\n")
     + kBashDone;
-const QString kPsDeletionsDone = QStringLiteral("if ($skipped -gt 0) {\n"
-                                                "    Write-Host \"Skipped $skipped staged action(s); see the messages above.\"\n"
-                                                "    exit 1\n"
-                                                "}\n")
-                                 + kPsDone;
-const QString kBashPhase1 = kDash + QStringLiteral("\n# PHASE 1: SYNCHRONIZATION OPERATIONS\n") + kDash + QLatin1Char('\n');
-const QString kBashPhase2 = kDash + QStringLiteral("\n# PHASE 2: REDUNDANT CLEANUP OPERATIONS\n") + kDash + QLatin1Char('\n');
+const QString kPsDeletionsDone =
+    QStringLiteral("if ($skipped -gt 0) {\n"
+                   "    Write-Host \"Skipped $skipped staged action(s); see the messages above.\"\n"
+                   "    exit 1\n"
+                   "}\n")
+    + kPsDone;
+const QString kBashPhase1 =
+    kDash + QStringLiteral("\n# PHASE 1: SYNCHRONIZATION OPERATIONS\n") + kDash + QLatin1Char('\n');
+const QString kBashPhase2 =
+    kDash + QStringLiteral("\n# PHASE 2: REDUNDANT CLEANUP OPERATIONS\n") + kDash + QLatin1Char('\n');
 const QString kPsPhase1 = QStringLiteral("# PHASE 1: SYNCHRONIZATION OPERATIONS\n");
 const QString kPsPhase2 = QStringLiteral("# PHASE 2: REDUNDANT CLEANUP OPERATIONS\n");
 const QString kRobocopyCheck =
@@ -431,8 +443,8 @@ void TestActionScript::noDecisions()
     // An explicit noAction, no entry, and an entry for no match: all write nothing.
     QHash<QUuid, PlannedAction> planned{{staged.id, PlannedAction::noAction},
                                         {QUuid::createUuid(), PlannedAction::keepADeleteB}};
-    const QString text = stableText(buildActionScript(AnalysisMode::dualVolume, {staged, other}, planned,
-                                                      static_cast<ScriptFormat>(format)));
+    const QString text = stableText(
+        buildActionScript(AnalysisMode::dualVolume, {staged, other}, planned, static_cast<ScriptFormat>(format)));
     QCOMPARE(text, expected);
     QVERIFY(!text.endsWith(QLatin1Char('\n')));
 }
@@ -447,28 +459,28 @@ void TestActionScript::eachDecision_data()
         << 0 << int(PlannedAction::keepADeleteB)
         << bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
                + bashDeletionOf(QStringLiteral("# Keep A, Delete redundant B: PhotosB (reclaims 2.0 KiB)"),
-                              QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+                                QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
                + kBashDeletionsDone;
     QTest::newRow("bash keepBDeleteA")
         << 0 << int(PlannedAction::keepBDeleteA)
         << bashHeader(1, 0, QStringLiteral("1.0 KiB")) + kBashPhase2
                + bashDeletionOf(QStringLiteral("# Keep B, Delete redundant A: PhotosA (reclaims 1.0 KiB)"),
-                              QStringLiteral("/mnt/a/Photos"), QStringLiteral("/mnt/b/Photos"))
+                                QStringLiteral("/mnt/a/Photos"), QStringLiteral("/mnt/b/Photos"))
                + kBashDeletionsDone;
-    QTest::newRow("bash syncAtoB")
-        << 0 << int(PlannedAction::syncAtoB)
-        << bashHeader(0, 1, QStringLiteral("0 bytes")) + kBashPhase1
-               + QStringLiteral("# Update B from A: PhotosA (3 unique files)\n"
-                                "echo \"--> Syncing: /mnt/a/Photos -> /mnt/b/Photos\"\n"
-                                "rsync -avh --update \"/mnt/a/Photos/\" \"/mnt/b/Photos/\"\n\n")
-               + kBashDone;
-    QTest::newRow("bash syncBtoA")
-        << 0 << int(PlannedAction::syncBtoA)
-        << bashHeader(0, 1, QStringLiteral("0 bytes")) + kBashPhase1
-               + QStringLiteral("# Update A from B: PhotosB (5 unique files)\n"
-                                "echo \"--> Syncing: /mnt/b/Photos -> /mnt/a/Photos\"\n"
-                                "rsync -avh --update \"/mnt/b/Photos/\" \"/mnt/a/Photos/\"\n\n")
-               + kBashDone;
+    QTest::newRow("bash syncAtoB") << 0 << int(PlannedAction::syncAtoB)
+                                   << bashHeader(0, 1, QStringLiteral("0 bytes")) + kBashPhase1
+                                          + QStringLiteral(
+                                              "# Update B from A: PhotosA (3 unique files)\n"
+                                              "echo \"--> Syncing: /mnt/a/Photos -> /mnt/b/Photos\"\n"
+                                              "rsync -avh --update \"/mnt/a/Photos/\" \"/mnt/b/Photos/\"\n\n")
+                                          + kBashDone;
+    QTest::newRow("bash syncBtoA") << 0 << int(PlannedAction::syncBtoA)
+                                   << bashHeader(0, 1, QStringLiteral("0 bytes")) + kBashPhase1
+                                          + QStringLiteral(
+                                              "# Update A from B: PhotosB (5 unique files)\n"
+                                              "echo \"--> Syncing: /mnt/b/Photos -> /mnt/a/Photos\"\n"
+                                              "rsync -avh --update \"/mnt/b/Photos/\" \"/mnt/a/Photos/\"\n\n")
+                                          + kBashDone;
     QTest::newRow("powershell keepADeleteB")
         << 1 << int(PlannedAction::keepADeleteB)
         << psHeader(1, 0, QStringLiteral("2.0 KiB")) + kPsPhase2
@@ -531,38 +543,38 @@ void TestActionScript::proofLeavesOutWhatTheAnalysisLeftOut()
     const FolderMatch m = match(QStringLiteral("/mnt/a/Photos"), QStringLiteral("/mnt/b/Photos"));
     AnalyzerSettings analysis;
     analysis.ignoreHiddenAndSystemFiles = settings == 1;
-    const QString text = stableText(buildActionScript(AnalysisMode::dualVolume, {m}, {{m.id, PlannedAction::keepADeleteB}},
-                                                      static_cast<ScriptFormat>(format), nullptr,
-                                                      settings < 0 ? nullptr : &analysis));
+    const QString text =
+        stableText(buildActionScript(AnalysisMode::dualVolume, {m}, {{m.id, PlannedAction::keepADeleteB}},
+                                     static_cast<ScriptFormat>(format), nullptr, settings < 0 ? nullptr : &analysis));
     const QString comment = QStringLiteral("# Keep A, Delete redundant B: Photos (reclaims 2.0 KiB)");
     const QString mode = QStringLiteral("Dual Drive Synchronization");
-    QCOMPARE(text, bash ? bashHeader(1, 0, QStringLiteral("2.0 KiB"), mode, 0, noise) + kBashPhase2
-                              + bashDeletionOf(comment, QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
-                              + kBashDeletionsDone
-                        : psHeader(1, 0, QStringLiteral("2.0 KiB"), mode, 0, noise) + kPsPhase2
-                              + psDeletion(comment, QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
-                              + kPsDeletionsDone);
+    QCOMPARE(text, bash
+                       ? bashHeader(1, 0, QStringLiteral("2.0 KiB"), mode, 0, noise) + kBashPhase2
+                             + bashDeletionOf(comment, QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+                             + kBashDeletionsDone
+                       : psHeader(1, 0, QStringLiteral("2.0 KiB"), mode, 0, noise) + kPsPhase2
+                             + psDeletion(comment, QStringLiteral("/mnt/b/Photos"), QStringLiteral("/mnt/a/Photos"))
+                             + kPsDeletionsDone);
 }
 
 void TestActionScript::syncsComeBeforeDeletions()
 {
-    const FolderMatch first = match(QStringLiteral("/a/One"), QStringLiteral("/b/One"), QStringLiteral("One"),
-                                    QStringLiteral("OneB"));
-    const FolderMatch second = match(QStringLiteral("/a/Two"), QStringLiteral("/b/Two"), QStringLiteral("Two"),
-                                     QStringLiteral("TwoB"));
+    const FolderMatch first =
+        match(QStringLiteral("/a/One"), QStringLiteral("/b/One"), QStringLiteral("One"), QStringLiteral("OneB"));
+    const FolderMatch second =
+        match(QStringLiteral("/a/Two"), QStringLiteral("/b/Two"), QStringLiteral("Two"), QStringLiteral("TwoB"));
     const FolderMatch third = match(QStringLiteral("/a/Three"), QStringLiteral("/b/Three"), QStringLiteral("Three"),
                                     QStringLiteral("ThreeB"));
-    const QString expected =
-        bashHeader(2, 1, QStringLiteral("3.0 KiB")) + kBashPhase1
-        + QStringLiteral("# Update A from B: TwoB (5 unique files)\n"
-                         "echo \"--> Syncing: /b/Two -> /a/Two\"\n"
-                         "rsync -avh --update \"/b/Two/\" \"/a/Two/\"\n\n")
-        + kBashPhase2
-        + bashDeletionOf(QStringLiteral("# Keep A, Delete redundant B: OneB (reclaims 2.0 KiB)"), QStringLiteral("/b/One"),
-                       QStringLiteral("/a/One"))
-        + bashDeletionOf(QStringLiteral("# Keep B, Delete redundant A: Three (reclaims 1.0 KiB)"),
-                       QStringLiteral("/a/Three"), QStringLiteral("/b/Three"))
-        + kBashDeletionsDone;
+    const QString expected = bashHeader(2, 1, QStringLiteral("3.0 KiB")) + kBashPhase1
+                             + QStringLiteral("# Update A from B: TwoB (5 unique files)\n"
+                                              "echo \"--> Syncing: /b/Two -> /a/Two\"\n"
+                                              "rsync -avh --update \"/b/Two/\" \"/a/Two/\"\n\n")
+                             + kBashPhase2
+                             + bashDeletionOf(QStringLiteral("# Keep A, Delete redundant B: OneB (reclaims 2.0 KiB)"),
+                                              QStringLiteral("/b/One"), QStringLiteral("/a/One"))
+                             + bashDeletionOf(QStringLiteral("# Keep B, Delete redundant A: Three (reclaims 1.0 KiB)"),
+                                              QStringLiteral("/a/Three"), QStringLiteral("/b/Three"))
+                             + kBashDeletionsDone;
     QCOMPARE(script(ScriptFormat::bashRsync, {first, second, third},
                     {PlannedAction::keepADeleteB, PlannedAction::syncBtoA, PlannedAction::keepBDeleteA}),
              expected);
@@ -571,11 +583,11 @@ void TestActionScript::syncsComeBeforeDeletions()
 void TestActionScript::singleVolumeMode()
 {
     const FolderMatch m = match(QStringLiteral("/v/a"), QStringLiteral("/v/b"));
-    const QString expected = psHeader(1, 0, QStringLiteral("2.0 KiB"), QStringLiteral("Single Volume Duplicate Cleanup"))
-                             + kPsPhase2
-                             + psDeletion(QStringLiteral("# Keep A, Delete redundant B: Photos (reclaims 2.0 KiB)"),
-                                          QStringLiteral("/v/b"), QStringLiteral("/v/a"))
-                             + kPsDeletionsDone;
+    const QString expected =
+        psHeader(1, 0, QStringLiteral("2.0 KiB"), QStringLiteral("Single Volume Duplicate Cleanup")) + kPsPhase2
+        + psDeletion(QStringLiteral("# Keep A, Delete redundant B: Photos (reclaims 2.0 KiB)"), QStringLiteral("/v/b"),
+                     QStringLiteral("/v/a"))
+        + kPsDeletionsDone;
     QCOMPARE(script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::keepADeleteB}, AnalysisMode::singleVolume),
              expected);
 }
@@ -605,11 +617,11 @@ void TestActionScript::bashPathWithSpecialCharacters()
 {
     const FolderMatch m = match(QStringLiteral("/mnt/a/x"), QStringLiteral("/mnt/b/Say \"hi\" $USER `id` C:\\dir"),
                                 QStringLiteral("x"), QStringLiteral("Say"));
-    const QString expected = bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
-                             + bashDeletionOf(QStringLiteral("# Keep A, Delete redundant B: Say (reclaims 2.0 KiB)"),
-                                            QStringLiteral("/mnt/b/Say \\\"hi\\\" \\$USER \\`id\\` C:\\\\dir"),
-                                            QStringLiteral("/mnt/a/x"))
-                             + kBashDeletionsDone;
+    const QString expected =
+        bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
+        + bashDeletionOf(QStringLiteral("# Keep A, Delete redundant B: Say (reclaims 2.0 KiB)"),
+                         QStringLiteral("/mnt/b/Say \\\"hi\\\" \\$USER \\`id\\` C:\\\\dir"), QStringLiteral("/mnt/a/x"))
+        + kBashDeletionsDone;
     QCOMPARE(script(ScriptFormat::bashRsync, {m}, {PlannedAction::keepADeleteB}), expected);
 }
 
@@ -617,7 +629,8 @@ void TestActionScript::powerShellQuotes()
 {
     const QString quoted = QStringLiteral("D:/Backup/Bob's \u2018left\u2019 \u201Alow\u201B");
     const FolderMatch m = match(QStringLiteral("C:/Data/Bob"), quoted, QStringLiteral("Bob"), QStringLiteral("Bob's"));
-    const QString doubled = QStringLiteral("D:\\Backup\\Bob''s \u2018\u2018left\u2019\u2019 \u201A\u201Alow\u201B\u201B");
+    const QString doubled =
+        QStringLiteral("D:\\Backup\\Bob''s \u2018\u2018left\u2019\u2019 \u201A\u201Alow\u201B\u201B");
     const QString expected = psHeader(0, 1, QStringLiteral("0 bytes")) + kPsPhase1
                              + QStringLiteral("# Update A from B: Bob's (5 unique files)\n")
                              + QStringLiteral("Write-Host '--> Syncing: ") + doubled
@@ -657,11 +670,11 @@ void TestActionScript::lineBreaksInNames()
     const QString name = QStringLiteral("two\nlines\r\nhere");
     const FolderMatch m = match(QStringLiteral("/a/keep"), QStringLiteral("/b/") + name, QStringLiteral("keep"), name);
     const QString bash = script(ScriptFormat::bashRsync, {m}, {PlannedAction::keepADeleteB});
-    QCOMPARE(bash, bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
-                       + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: two lines  here (reclaims 2.0 KiB)"),
-                                      QStringLiteral("$'/b/two\\x0alines\\x0d\\x0ahere'"),
-                                      QStringLiteral("\"/a/keep\""))
-                       + kBashDeletionsDone);
+    QCOMPARE(bash,
+             bashHeader(1, 0, QStringLiteral("2.0 KiB")) + kBashPhase2
+                 + bashDeletion(QStringLiteral("# Keep A, Delete redundant B: two lines  here (reclaims 2.0 KiB)"),
+                                QStringLiteral("$'/b/two\\x0alines\\x0d\\x0ahere'"), QStringLiteral("\"/a/keep\""))
+                 + kBashDeletionsDone);
     const QString ps = script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::keepADeleteB});
     QVERIFY(ps.contains(QStringLiteral("\n# Keep A, Delete redundant B: two lines  here (reclaims 2.0 KiB)\n")));
 }
@@ -674,13 +687,15 @@ void TestActionScript::undecodableNames()
 
     QCOMPARE(script(ScriptFormat::bashRsync, {m}, {PlannedAction::syncAtoB}).split('\n'),
              (bashHeader(0, 1, QStringLiteral("0 bytes")) + kBashPhase1 + QStringLiteral("# Update B from A: ") + bad
-                 + QStringLiteral(" (3 unique files)\n"
-                                  "echo \"--> Syncing: \"$'/a/caf\\xe9 it\\'s \\\\ \\xff'\" -> /b/ok\"\n"
-                                  "rsync -avh --update $'/a/caf\\xe9 it\\'s \\\\ \\xff/' \"/b/ok/\"\n\n")
-                 + kBashDone).split('\n'));
+              + QStringLiteral(" (3 unique files)\n"
+                               "echo \"--> Syncing: \"$'/a/caf\\xe9 it\\'s \\\\ \\xff'\" -> /b/ok\"\n"
+                               "rsync -avh --update $'/a/caf\\xe9 it\\'s \\\\ \\xff/' \"/b/ok/\"\n\n")
+              + kBashDone)
+                 .split('\n'));
     QCOMPARE(script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::syncAtoB}),
              psHeader(0, 0, QStringLiteral("0 bytes"), QStringLiteral("Dual Drive Synchronization"), 1) + kPsPhase1
-                 + skippedAtWriting(false, QStringLiteral("# Update B from A: ") + bad + QStringLiteral(" (3 unique files)"),
+                 + skippedAtWriting(false,
+                                    QStringLiteral("# Update B from A: ") + bad + QStringLiteral(" (3 unique files)"),
                                     QStringLiteral("the path of folder A is not valid UTF-8 and cannot be written "
                                                    "exactly here"),
                                     QStringLiteral("Update B from A: ") + QString(bad).replace("'", "''"))
@@ -700,28 +715,67 @@ void TestActionScript::unsafePairsAreSkipped_data()
     QTest::addColumn<QString>("pathB");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("bash empty B") << 0 << "/a/x" << "" << "folder B has an empty path";
-    QTest::newRow("bash empty A") << 0 << "" << "/b/x" << "folder A has an empty path";
-    QTest::newRow("bash relative B") << 0 << "/a/x" << "b/x" << "the path of folder B is not absolute";
-    QTest::newRow("bash relative A") << 0 << "./a" << "/b/x" << "the path of folder A is not absolute";
-    QTest::newRow("bash drive path") << 0 << "/a/x" << "C:/b" << "the path of folder B is not absolute";
-    QTest::newRow("bash same") << 0 << "/data/x" << "/data/x" << "folders A and B are the same path";
-    QTest::newRow("bash same after cleaning") << 0 << "/data/x" << "/data/y/../x/" << "folders A and B are the same path";
-    QTest::newRow("bash B inside A") << 0 << "/data" << "/data/x" << "folder B lies inside folder A";
-    QTest::newRow("bash A inside B") << 0 << "/data/x/y" << "/data/x" << "folder A lies inside folder B";
-    QTest::newRow("bash inside root") << 0 << "/" << "/data" << "folder B lies inside folder A";
+    QTest::newRow("bash empty B") << 0 << "/a/x"
+                                  << ""
+                                  << "folder B has an empty path";
+    QTest::newRow("bash empty A") << 0 << ""
+                                  << "/b/x"
+                                  << "folder A has an empty path";
+    QTest::newRow("bash relative B") << 0 << "/a/x"
+                                     << "b/x"
+                                     << "the path of folder B is not absolute";
+    QTest::newRow("bash relative A") << 0 << "./a"
+                                     << "/b/x"
+                                     << "the path of folder A is not absolute";
+    QTest::newRow("bash drive path") << 0 << "/a/x"
+                                     << "C:/b"
+                                     << "the path of folder B is not absolute";
+    QTest::newRow("bash same") << 0 << "/data/x"
+                               << "/data/x"
+                               << "folders A and B are the same path";
+    QTest::newRow("bash same after cleaning") << 0 << "/data/x"
+                                              << "/data/y/../x/"
+                                              << "folders A and B are the same path";
+    QTest::newRow("bash B inside A") << 0 << "/data"
+                                     << "/data/x"
+                                     << "folder B lies inside folder A";
+    QTest::newRow("bash A inside B") << 0 << "/data/x/y"
+                                     << "/data/x"
+                                     << "folder A lies inside folder B";
+    QTest::newRow("bash inside root") << 0 << "/"
+                                      << "/data"
+                                      << "folder B lies inside folder A";
     // The shell would cut the path at the NUL and delete /b/keep.
     const QString nul(QChar(0));
-    QTest::newRow("bash NUL in B") << 0 << "/a/x" << "/b/keep" + nul + "/dup" << "the path of folder B holds a NUL character";
-    QTest::newRow("bash NUL at the end of A") << 0 << "/a/x" + nul << "/b/x" << "the path of folder A holds a NUL character";
-    QTest::newRow("ps NUL in A") << 1 << "C:/keep" + nul + "/dup" << "D:/b" << "the path of folder A holds a NUL character";
-    QTest::newRow("ps empty B") << 1 << "C:/a" << "" << "folder B has an empty path";
-    QTest::newRow("ps relative") << 1 << "Backup\\x" << "C:/b" << "the path of folder A is not absolute";
-    QTest::newRow("ps drive relative") << 1 << "C:x" << "D:/b" << "the path of folder A is not absolute";
-    QTest::newRow("ps rooted without drive") << 1 << "C:/a" << "\\b" << "the path of folder B is not absolute";
-    QTest::newRow("ps same ignoring case") << 1 << "C:/Data" << "c:\\data" << "folders A and B are the same path";
-    QTest::newRow("ps B inside drive root") << 1 << "C:" << "C:/Data" << "folder B lies inside folder A";
-    QTest::newRow("ps A inside B") << 1 << "\\\\srv\\share\\x" << "//srv/share" << "folder A lies inside folder B";
+    QTest::newRow("bash NUL in B") << 0 << "/a/x"
+                                   << "/b/keep" + nul + "/dup"
+                                   << "the path of folder B holds a NUL character";
+    QTest::newRow("bash NUL at the end of A") << 0 << "/a/x" + nul << "/b/x"
+                                              << "the path of folder A holds a NUL character";
+    QTest::newRow("ps NUL in A") << 1 << "C:/keep" + nul + "/dup"
+                                 << "D:/b"
+                                 << "the path of folder A holds a NUL character";
+    QTest::newRow("ps empty B") << 1 << "C:/a"
+                                << ""
+                                << "folder B has an empty path";
+    QTest::newRow("ps relative") << 1 << "Backup\\x"
+                                 << "C:/b"
+                                 << "the path of folder A is not absolute";
+    QTest::newRow("ps drive relative") << 1 << "C:x"
+                                       << "D:/b"
+                                       << "the path of folder A is not absolute";
+    QTest::newRow("ps rooted without drive") << 1 << "C:/a"
+                                             << "\\b"
+                                             << "the path of folder B is not absolute";
+    QTest::newRow("ps same ignoring case") << 1 << "C:/Data"
+                                           << "c:\\data"
+                                           << "folders A and B are the same path";
+    QTest::newRow("ps B inside drive root") << 1 << "C:"
+                                            << "C:/Data"
+                                            << "folder B lies inside folder A";
+    QTest::newRow("ps A inside B") << 1 << "\\\\srv\\share\\x"
+                                   << "//srv/share"
+                                   << "folder A lies inside folder B";
 }
 
 void TestActionScript::unsafePairsAreSkipped()
@@ -737,12 +791,13 @@ void TestActionScript::unsafePairsAreSkipped()
     // A skipped action is neither counted as staged nor reclaimed; the
     // script says it was skipped and ends with exit status 1.
     StagedTotals totals;
-    const QString deletion =
-        script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::keepADeleteB}, AnalysisMode::dualVolume, &totals);
-    QCOMPARE(deletion, (bash ? bashHeader(0, 0, QStringLiteral("0 bytes"), mode, 1) + kBashPhase2
-                             : psHeader(0, 0, QStringLiteral("0 bytes"), mode, 1) + kPsPhase2)
-                           + skippedAtWriting(bash, QStringLiteral("# Keep A, Delete redundant B: B (reclaims 2.0 KiB)"), reason)
-                           + (bash ? kBashDeletionsDone : kPsDeletionsDone));
+    const QString deletion = script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::keepADeleteB},
+                                    AnalysisMode::dualVolume, &totals);
+    QCOMPARE(deletion,
+             (bash ? bashHeader(0, 0, QStringLiteral("0 bytes"), mode, 1) + kBashPhase2
+                   : psHeader(0, 0, QStringLiteral("0 bytes"), mode, 1) + kPsPhase2)
+                 + skippedAtWriting(bash, QStringLiteral("# Keep A, Delete redundant B: B (reclaims 2.0 KiB)"), reason)
+                 + (bash ? kBashDeletionsDone : kPsDeletionsDone));
     QCOMPARE(totals.skippedActions, 1);
 
     const QString sync = script(static_cast<ScriptFormat>(format), {m}, {PlannedAction::syncBtoA});
@@ -757,13 +812,17 @@ void TestActionScript::windowsPathsInPowerShell_data()
     QTest::addColumn<QString>("pathA");
     QTest::addColumn<QString>("pathB");
     QTest::addColumn<QString>("robocopy");
-    QTest::newRow("drive root and folder") << "C:" << "D:/Backup"
+    QTest::newRow("drive root and folder") << "C:"
+                                           << "D:/Backup"
                                            << "robocopy 'C:\\' 'D:\\Backup' /E /XO /COPY:DAT /R:2 /W:2 /MT";
-    QTest::newRow("unc") << "\\\\srv\\share\\a" << "//srv/other/b"
+    QTest::newRow("unc") << "\\\\srv\\share\\a"
+                         << "//srv/other/b"
                          << "robocopy '\\\\srv\\share\\a' '\\\\srv\\other\\b' /E /XO /COPY:DAT /R:2 /W:2 /MT";
-    QTest::newRow("other system") << "/mnt/a" << "D:\\b"
+    QTest::newRow("other system") << "/mnt/a"
+                                  << "D:\\b"
                                   << "robocopy '/mnt/a' 'D:\\b' /E /XO /COPY:DAT /R:2 /W:2 /MT";
-    QTest::newRow("case differs, not same") << "C:/Data" << "D:/data"
+    QTest::newRow("case differs, not same") << "C:/Data"
+                                            << "D:/data"
                                             << "robocopy 'C:\\Data' 'D:\\data' /E /XO /COPY:DAT /R:2 /W:2 /MT";
 }
 
@@ -773,7 +832,8 @@ void TestActionScript::windowsPathsInPowerShell()
     QFETCH(QString, pathB);
     QFETCH(QString, robocopy);
     const FolderMatch m = match(pathA, pathB);
-    const QStringList lines = script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::syncAtoB}).split(QLatin1Char('\n'));
+    const QStringList lines =
+        script(ScriptFormat::powerShellRobocopy, {m}, {PlannedAction::syncAtoB}).split(QLatin1Char('\n'));
     QCOMPARE(lines.at(15), robocopy);
 
     // Deleting a drive root names the root, never the current folder of that drive.
@@ -843,7 +903,8 @@ QString deletionScript(int format, const QStringList &rows, StagedTotals *totals
 }
 
 const QString kHoldsKept = QStringLiteral("folder %1 is, or holds, a folder that an earlier deletion keeps");
-const QString kInsideDeleted = QStringLiteral("folder %1 is, or lies inside, a folder that an earlier deletion deletes");
+const QString kInsideDeleted =
+    QStringLiteral("folder %1 is, or lies inside, a folder that an earlier deletion deletes");
 
 } // namespace
 
@@ -869,10 +930,11 @@ void TestActionScript::deletionsJudgedInScriptOrder_data()
         << 0 << QStringList{"/x|/y|keepA", "/z|/y/sub|keepA"} << QStringList{"", ""};
     QTest::newRow("siblings sharing a name prefix")
         << 0 << QStringList{"/d/ab|/e/ab|keepA", "/f|/d/a|keepA"} << QStringList{"", ""};
-    QTest::newRow("three in a chain")
-        << 0 << QStringList{"/a|/b|keepA", "/b|/c|keepA", "/c|/d|keepA"} << QStringList{"", kInsideDeleted.arg("A"), ""};
+    QTest::newRow("three in a chain") << 0 << QStringList{"/a|/b|keepA", "/b|/c|keepA", "/c|/d|keepA"}
+                                      << QStringList{"", kInsideDeleted.arg("A"), ""};
     QTest::newRow("powershell ignores case and separators")
-        << 1 << QStringList{"D:/Keep|C:/Old|keepA", "E:/x|c:\\old\\sub|keepB"} << QStringList{"", kInsideDeleted.arg("B")};
+        << 1 << QStringList{"D:/Keep|C:/Old|keepA", "E:/x|c:\\old\\sub|keepB"}
+        << QStringList{"", kInsideDeleted.arg("B")};
 }
 
 void TestActionScript::deletionsJudgedInScriptOrder()
@@ -929,8 +991,7 @@ void TestActionScript::bindMountIsOneFolder()
     QTemporaryDir dir;
     QVERIFY(test::makeTree(dir.path(), {"real/sub/f=1", "bind/", "x/f=1", "y/f=1"}));
     const QString bind = dir.filePath("bind");
-    if (::geteuid() != 0
-        || test::runProcess("mount", {"--bind", dir.filePath("real"), bind}).exitCode != 0)
+    if (::geteuid() != 0 || test::runProcess("mount", {"--bind", dir.filePath("real"), bind}).exitCode != 0)
         QSKIP("cannot make a bind mount here");
     const auto unmount = qScopeGuard([&] { test::runProcess("umount", {bind}); });
     QVERIFY(platform::fileIdentity(bind) == platform::fileIdentity(dir.filePath("real")));
@@ -984,9 +1045,10 @@ void TestActionScript::reclaimedBytesSaturate()
     first.folderB.totalByteSize = huge;
     second.folderA.totalByteSize = huge;
     StagedTotals totals;
-    const QString text = buildActionScript(AnalysisMode::dualVolume, {first, second},
-                                           {{first.id, PlannedAction::keepADeleteB}, {second.id, PlannedAction::keepBDeleteA}},
-                                           ScriptFormat::bashRsync, &totals);
+    const QString text =
+        buildActionScript(AnalysisMode::dualVolume, {first, second},
+                          {{first.id, PlannedAction::keepADeleteB}, {second.id, PlannedAction::keepBDeleteA}},
+                          ScriptFormat::bashRsync, &totals);
     QCOMPARE(totals.reclaimedBytes, std::numeric_limits<qint64>::max());
     QCOMPARE(totals.deletions, 2);
     QVERIFY(text.contains(QStringLiteral("\n# Estimated Space Reclaimed: 8.0 EiB\n")));

@@ -90,8 +90,8 @@ FolderMatch pair(const QByteArray &pathA, const QByteArray &pathB)
     return match;
 }
 
-QString writeScript(const QTemporaryDir &temp, const QList<FolderMatch> &matches,
-                    const QList<PlannedAction> &actions, const AnalyzerSettings *settings = nullptr)
+QString writeScript(const QTemporaryDir &temp, const QList<FolderMatch> &matches, const QList<PlannedAction> &actions,
+                    const AnalyzerSettings *settings = nullptr)
 {
     QHash<QUuid, PlannedAction> planned;
     for (qsizetype i = 0; i < matches.size(); ++i)
@@ -204,11 +204,14 @@ void TestActionScriptRun::keptFolderGoneAtRunTime_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("reason"); // %1 is the kept folder
-    QTest::newRow("kept folder removed") << "remove" << "the folder to keep, %1, is missing or not a folder";
-    QTest::newRow("kept folder now a file") << "file" << "the folder to keep, %1, is missing or not a folder";
-    QTest::newRow("folder to delete now a link to the kept one") << "link" << "it is missing, a link or not a folder";
-    QTest::newRow("folder to delete now a bind mount of the kept one")
-        << "bind" << "the folder to keep, %1, is that same folder";
+    QTest::newRow("kept folder removed") << "remove"
+                                         << "the folder to keep, %1, is missing or not a folder";
+    QTest::newRow("kept folder now a file") << "file"
+                                            << "the folder to keep, %1, is missing or not a folder";
+    QTest::newRow("folder to delete now a link to the kept one") << "link"
+                                                                 << "it is missing, a link or not a folder";
+    QTest::newRow("folder to delete now a bind mount of the kept one") << "bind"
+                                                                       << "the folder to keep, %1, is that same folder";
 }
 
 void TestActionScriptRun::keptFolderGoneAtRunTime()
@@ -254,13 +257,13 @@ void TestActionScriptRun::keptFolderGoneAtRunTime()
         const auto closeFrom = qScopeGuard([from] { ::close(from); });
         const QString source = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(from);
         if (::geteuid() != 0 || from < 0
-            || qv::test::runProcess(QStringLiteral("mount"), {QStringLiteral("--bind"), source,
-                                                              platform::decodeFileName(removedPath)})
-                       .exitCode != 0)
+            || qv::test::runProcess(QStringLiteral("mount"),
+                                    {QStringLiteral("--bind"), source, platform::decodeFileName(removedPath)})
+                       .exitCode
+                   != 0)
             QSKIP("cannot make a bind mount here");
-        unmount.emplace([removedPath] {
-            qv::test::runProcess(QStringLiteral("umount"), {platform::decodeFileName(removedPath)});
-        });
+        unmount.emplace(
+            [removedPath] { qv::test::runProcess(QStringLiteral("umount"), {platform::decodeFileName(removedPath)}); });
     }
 
     QMap<QByteArray, QByteArray> expected = without(snapshot(root), {"other dup"});
@@ -353,7 +356,8 @@ void TestActionScriptRun::proofBeforeEveryDeletion_data()
 
     const QStringList keepK{QStringLiteral("K|D|keepA")};
     const QStringList none;
-    const QByteArray lacks = skippedD("the folder to keep, $ROOT/K, lacks these entries or holds them with another size:");
+    const QByteArray lacks =
+        skippedD("the folder to keep, $ROOT/K, lacks these entries or holds them with another size:");
     const QByteArray shown =
         skippedD("the folder to keep, $ROOT/K, show one folder in both (a bind mount), for example:")
             .replace("the folder to keep", "it and the folder to keep");
@@ -555,7 +559,8 @@ void TestActionScriptRun::noiseLeftOutAsTheScannerLeavesItOut()
 
     // Every name that is not noise is named (the first five), in rsync's
     // order of listing: files before folders.
-    const QString script = writeScript(temp, {pair(root + "/K", root + "/D")}, {PlannedAction::keepADeleteB}, &settings);
+    const QString script =
+        writeScript(temp, {pair(root + "/K", root + "/D")}, {PlannedAction::keepADeleteB}, &settings);
     const qv::test::SandboxedRun held = qv::test::runBashSandboxed(script, rootPath);
     QCOMPARE(held.exitCode, 1);
     const QByteArrayList out = held.out.split('\n');
@@ -568,7 +573,8 @@ void TestActionScriptRun::noiseLeftOutAsTheScannerLeavesItOut()
     // With the noise names only left over, the deletion goes ahead.
     for (const auto &entry : names) {
         if (!entry.noise)
-            QVERIFY(qv::test::removeDeepTree(rootPath + QStringLiteral("/D/sub/") + QString(entry.name).remove(QLatin1Char('/'))));
+            QVERIFY(qv::test::removeDeepTree(rootPath + QStringLiteral("/D/sub/")
+                                             + QString(entry.name).remove(QLatin1Char('/'))));
     }
     const qv::test::SandboxedRun deleted = qv::test::runBashSandboxed(script, rootPath);
     QCOMPARE(deleted.exitCode, 0);

@@ -268,8 +268,8 @@ void TestAnalysisSession::plannedActionsWritten_data()
     QTest::newRow("all noAction") << 2 << int(PlannedAction::noAction) << QByteArray("{}");
     QTest::newRow("one staged") << 1 << int(PlannedAction::keepBDeleteA)
                                 << QByteArray(R"({"00000000-0000-0000-0000-000000000001":"keepBDeleteA"})");
-    QTest::newRow("out of range writes noAction") << 1 << 9
-                                                  << QByteArray(R"({"00000000-0000-0000-0000-000000000001":"noAction"})");
+    QTest::newRow("out of range writes noAction")
+        << 1 << 9 << QByteArray(R"({"00000000-0000-0000-0000-000000000001":"noAction"})");
 }
 
 void TestAnalysisSession::plannedActionsWritten()
@@ -282,10 +282,10 @@ void TestAnalysisSession::plannedActionsWritten()
         session.plannedActions.insert(QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(i)),
                                       static_cast<PlannedAction>(action));
     const QJsonObject document = documentOf(session);
-    const QByteArray actual = document.contains(QLatin1String("plannedActions"))
-                                  ? QJsonDocument(document.value(QLatin1String("plannedActions")).toObject())
-                                        .toJson(QJsonDocument::Compact)
-                                  : QByteArray("<absent>");
+    const QByteArray actual =
+        document.contains(QLatin1String("plannedActions"))
+            ? QJsonDocument(document.value(QLatin1String("plannedActions")).toObject()).toJson(QJsonDocument::Compact)
+            : QByteArray("<absent>");
     QCOMPARE(actual, expected);
 }
 
@@ -315,33 +315,53 @@ void TestAnalysisSession::memberDefaults_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::newRow("version 7 accepted") << QByteArray(R"({"version":7})") << "version" << "7";
-    QTest::newRow("version text") << QByteArray(R"({"version":"7"})") << "version" << "1";
+    QTest::newRow("version 7 accepted") << QByteArray(R"({"version":7})") << "version"
+                                        << "7";
+    QTest::newRow("version text") << QByteArray(R"({"version":"7"})") << "version"
+                                  << "1";
     QTest::newRow("createdAt read") << QByteArray(R"({"createdAt":"2020-02-03T04:05:06Z"})") << "createdAt"
                                     << "2020-02-03T04:05:06Z";
-    QTest::newRow("createdAt invalid") << QByteArray(R"({"createdAt":"soon"})") << "createdAt" << "<now>";
-    QTest::newRow("createdAt number") << QByteArray(R"({"createdAt":5})") << "createdAt" << "<now>";
-    QTest::newRow("mode single") << QByteArray(R"({"mode":"singleVolume"})") << "mode" << "1";
-    QTest::newRow("mode case") << QByteArray(R"({"mode":"SingleVolume"})") << "mode" << "0";
-    QTest::newRow("mode number") << QByteArray(R"({"mode":1})") << "mode" << "0";
-    QTest::newRow("folderAPath") << QByteArray(R"({"folderAPath":"/a"})") << "folderAPath" << "/a";
-    QTest::newRow("folderBPath wrong type") << QByteArray(R"({"folderBPath":[]})") << "folderBPath" << "";
-    QTest::newRow("include false") << QByteArray(R"({"includeIntraVolumeDuplicates":false})") << "include" << "0";
-    QTest::newRow("include wrong type") << QByteArray(R"({"includeIntraVolumeDuplicates":0})") << "include" << "1";
-    QTest::newRow("settings not object") << QByteArray(R"({"settings":[1]})") << "settings" << "2 1024 0.5 1 0 1";
-    QTest::newRow("settings partial")
-        << QByteArray(R"({"settings":{"minFilesThreshold":4,"minSizeBytesThreshold":2048.7,"enableSampleHashing":true}})")
-        << "settings" << "4 2048 0.5 1 1 1";
+    QTest::newRow("createdAt invalid") << QByteArray(R"({"createdAt":"soon"})") << "createdAt"
+                                       << "<now>";
+    QTest::newRow("createdAt number") << QByteArray(R"({"createdAt":5})") << "createdAt"
+                                      << "<now>";
+    QTest::newRow("mode single") << QByteArray(R"({"mode":"singleVolume"})") << "mode"
+                                 << "1";
+    QTest::newRow("mode case") << QByteArray(R"({"mode":"SingleVolume"})") << "mode"
+                               << "0";
+    QTest::newRow("mode number") << QByteArray(R"({"mode":1})") << "mode"
+                                 << "0";
+    QTest::newRow("folderAPath") << QByteArray(R"({"folderAPath":"/a"})") << "folderAPath"
+                                 << "/a";
+    QTest::newRow("folderBPath wrong type") << QByteArray(R"({"folderBPath":[]})") << "folderBPath"
+                                            << "";
+    QTest::newRow("include false") << QByteArray(R"({"includeIntraVolumeDuplicates":false})") << "include"
+                                   << "0";
+    QTest::newRow("include wrong type") << QByteArray(R"({"includeIntraVolumeDuplicates":0})") << "include"
+                                        << "1";
+    QTest::newRow("settings not object") << QByteArray(R"({"settings":[1]})") << "settings"
+                                         << "2 1024 0.5 1 0 1";
+    QTest::newRow("settings partial") << QByteArray(
+        R"({"settings":{"minFilesThreshold":4,"minSizeBytesThreshold":2048.7,"enableSampleHashing":true}})")
+                                      << "settings"
+                                      << "4 2048 0.5 1 1 1";
     QTest::newRow("settings wrong types")
         << QByteArray(R"({"settings":{"minFilesThreshold":"4","minSizeBytesThreshold":true,"similarityThreshold":"x",
                        "ignoreHiddenAndSystemFiles":0,"enableSampleHashing":"yes","parallelDistinctVolumes":null}})")
-        << "settings" << "2 1024 0.5 1 0 1";
-    QTest::newRow("summary not object") << QByteArray(R"({"summary":3})") << "summary" << "<unset>";
-    QTest::newRow("summary object") << QByteArray(R"({"summary":{"divergedCount":2}})") << "summary" << "2";
-    QTest::newRow("matches not array") << QByteArray(R"({"matches":{}})") << "matches" << "0";
-    QTest::newRow("matches elements") << QByteArray(R"({"matches":[{},5]})") << "matches" << "2";
-    QTest::newRow("nodes A") << QByteArray(R"({"scannedNodesA":[{"path":"/x"},{}]})") << "nodesA" << "/x,";
-    QTest::newRow("nodes B not array") << QByteArray(R"({"scannedNodesB":"x"})") << "nodesB" << "";
+        << "settings"
+        << "2 1024 0.5 1 0 1";
+    QTest::newRow("summary not object") << QByteArray(R"({"summary":3})") << "summary"
+                                        << "<unset>";
+    QTest::newRow("summary object") << QByteArray(R"({"summary":{"divergedCount":2}})") << "summary"
+                                    << "2";
+    QTest::newRow("matches not array") << QByteArray(R"({"matches":{}})") << "matches"
+                                       << "0";
+    QTest::newRow("matches elements") << QByteArray(R"({"matches":[{},5]})") << "matches"
+                                      << "2";
+    QTest::newRow("nodes A") << QByteArray(R"({"scannedNodesA":[{"path":"/x"},{}]})") << "nodesA"
+                             << "/x,";
+    QTest::newRow("nodes B not array") << QByteArray(R"({"scannedNodesB":"x"})") << "nodesB"
+                                       << "";
 }
 
 void TestAnalysisSession::memberDefaults()

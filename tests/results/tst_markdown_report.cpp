@@ -12,7 +12,8 @@ namespace {
 // The date line is the only one that changes from run to run.
 QString stableText(const QString &report)
 {
-    static const QRegularExpression date(QStringLiteral("^- \\*\\*Date\\*\\*: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));
+    static const QRegularExpression date(
+        QStringLiteral("^- \\*\\*Date\\*\\*: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));
     QStringList lines = report.split(QLatin1Char('\n'));
     if (lines.size() < 3 || !date.match(lines.at(2)).hasMatch())
         return QStringLiteral("<no Date line>");
@@ -71,17 +72,16 @@ FolderMatch plainMatch()
     return m;
 }
 
-const QString kSummaryPart = QStringLiteral(
-    "- **Analysis Duration**: 12.3s\n"
-    "\n"
-    "## Summary\n"
-    "\n"
-    "- **Exact Duplicates**: 1\n"
-    "- **Drive B More Up-to-Date (Supersets)**: 2\n"
-    "- **Drive A More Up-to-Date (Supersets)**: 3\n"
-    "- **Diverged / Modified**: 4\n"
-    "- **Potential Reclaimable Storage**: 3.0 KiB\n"
-    "\n");
+const QString kSummaryPart = QStringLiteral("- **Analysis Duration**: 12.3s\n"
+                                            "\n"
+                                            "## Summary\n"
+                                            "\n"
+                                            "- **Exact Duplicates**: 1\n"
+                                            "- **Drive B More Up-to-Date (Supersets)**: 2\n"
+                                            "- **Drive A More Up-to-Date (Supersets)**: 3\n"
+                                            "- **Diverged / Modified**: 4\n"
+                                            "- **Potential Reclaimable Storage**: 3.0 KiB\n"
+                                            "\n");
 
 } // namespace
 
@@ -130,8 +130,8 @@ void TestMarkdownReport::dualVolumeReport()
                                               "- **Similarity**: 100%\n"
                                               "- **Common Files**: 3 (0 bytes)\n"
                                               "\n");
-    QCOMPARE(stableText(buildMarkdownReport(AnalysisMode::dualVolume, QStringLiteral("/mnt/a"), QStringLiteral("/mnt/b"),
-                                            summary(), {fullMatch(), plainMatch()})),
+    QCOMPARE(stableText(buildMarkdownReport(AnalysisMode::dualVolume, QStringLiteral("/mnt/a"),
+                                            QStringLiteral("/mnt/b"), summary(), {fullMatch(), plainMatch()})),
              expected);
 }
 
@@ -165,8 +165,8 @@ void TestMarkdownReport::singleVolumeReport()
                                               "- **Similarity**: 100%\n"
                                               "- **Common Files**: 3 (0 bytes)\n"
                                               "\n");
-    QCOMPARE(stableText(buildMarkdownReport(AnalysisMode::singleVolume, QStringLiteral("/v"), QStringLiteral("/ignored"),
-                                            summary(), {aSuperset, bSuperset})),
+    QCOMPARE(stableText(buildMarkdownReport(AnalysisMode::singleVolume, QStringLiteral("/v"),
+                                            QStringLiteral("/ignored"), summary(), {aSuperset, bSuperset})),
              expected);
 }
 

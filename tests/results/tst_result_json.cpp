@@ -88,25 +88,31 @@ void TestResultJson::fileItemRead_data()
     QTest::addColumn<std::optional<QString>>("hash");
 
     const QDateTime date(QDate(2025, 3, 4), QTime(10, 20, 30), Qt::UTC);
-    QTest::newRow("empty object") << QByteArray("{}") << "" << "" << qint64(0) << std::optional<QDateTime>()
-                                  << std::optional<QString>();
-    QTest::newRow("all members")
-        << QByteArray(R"({"relativePath":"r/n","name":"n","size":12,"modificationDate":"2025-03-04T10:20:30Z","sampleHash":"ab"})")
-        << "r/n" << "n" << qint64(12) << std::optional<QDateTime>(date) << std::optional<QString>(QStringLiteral("ab"));
-    QTest::newRow("wrong types")
-        << QByteArray(R"({"relativePath":5,"name":true,"size":"12","modificationDate":17,"sampleHash":3})") << ""
+    QTest::newRow("empty object") << QByteArray("{}") << ""
+                                  << "" << qint64(0) << std::optional<QDateTime>() << std::optional<QString>();
+    QTest::newRow("all members") << QByteArray(
+        R"({"relativePath":"r/n","name":"n","size":12,"modificationDate":"2025-03-04T10:20:30Z","sampleHash":"ab"})")
+                                 << "r/n"
+                                 << "n" << qint64(12) << std::optional<QDateTime>(date)
+                                 << std::optional<QString>(QStringLiteral("ab"));
+    QTest::newRow("wrong types") << QByteArray(
+        R"({"relativePath":5,"name":true,"size":"12","modificationDate":17,"sampleHash":3})")
+                                 << ""
+                                 << "" << qint64(0) << std::optional<QDateTime>() << std::optional<QString>();
+    QTest::newRow("unparsable date") << QByteArray(R"({"modificationDate":"yesterday"})") << ""
+                                     << "" << qint64(0) << std::optional<QDateTime>() << std::optional<QString>();
+    QTest::newRow("empty hash is set") << QByteArray(R"({"sampleHash":""})") << ""
+                                       << "" << qint64(0) << std::optional<QDateTime>()
+                                       << std::optional<QString>(QString());
+    QTest::newRow("size with fraction truncated")
+        << QByteArray(R"({"size":12.9})") << ""
+        << "" << qint64(12) << std::optional<QDateTime>() << std::optional<QString>();
+    QTest::newRow("negative size taken as 0")
+        << QByteArray(R"({"size":-12.9})") << ""
         << "" << qint64(0) << std::optional<QDateTime>() << std::optional<QString>();
-    QTest::newRow("unparsable date") << QByteArray(R"({"modificationDate":"yesterday"})") << "" << "" << qint64(0)
-                                     << std::optional<QDateTime>() << std::optional<QString>();
-    QTest::newRow("empty hash is set") << QByteArray(R"({"sampleHash":""})") << "" << "" << qint64(0)
-                                       << std::optional<QDateTime>() << std::optional<QString>(QString());
-    QTest::newRow("size with fraction truncated") << QByteArray(R"({"size":12.9})") << "" << "" << qint64(12)
-                                                  << std::optional<QDateTime>() << std::optional<QString>();
-    QTest::newRow("negative size taken as 0") << QByteArray(R"({"size":-12.9})") << "" << "" << qint64(0)
-                                                         << std::optional<QDateTime>() << std::optional<QString>();
-    QTest::newRow("size beyond 64 bits clamped") << QByteArray(R"({"size":1e30})") << "" << ""
-                                                 << std::numeric_limits<qint64>::max() << std::optional<QDateTime>()
-                                                 << std::optional<QString>();
+    QTest::newRow("size beyond 64 bits clamped")
+        << QByteArray(R"({"size":1e30})") << ""
+        << "" << std::numeric_limits<qint64>::max() << std::optional<QDateTime>() << std::optional<QString>();
 }
 
 void TestResultJson::fileItemRead()
@@ -159,7 +165,8 @@ void TestResultJson::fileComparisonWritten()
     QCOMPARE(fileComparisonToJson(comparison), object(R"({"relativePath":"a/b","status":"modified"})"));
     comparison.fileA = fileItem(QStringLiteral("b"), 1);
     comparison.status = static_cast<FileStatus>(9);
-    const QJsonObject expected2 = object(R"({"relativePath":"a/b","status":"identical","fileA":{"relativePath":"sub/b","name":"b","size":1,
+    const QJsonObject expected2 =
+        object(R"({"relativePath":"a/b","status":"identical","fileA":{"relativePath":"sub/b","name":"b","size":1,
                         "modificationDate":"2025-03-04T10:20:30Z"}})");
     QCOMPARE(fileComparisonToJson(comparison), expected2);
 }
@@ -173,7 +180,8 @@ void TestResultJson::fileComparisonRead_data()
     QTest::addColumn<bool>("hasB");
     QTest::newRow("empty") << QByteArray("{}") << "" << 0 << false << false;
     QTest::newRow("empty status") << QByteArray(R"({"status":""})") << "" << 0 << false << false;
-    QTest::newRow("both sides") << QByteArray(R"({"relativePath":"p","status":"onlyInB","fileA":{},"fileB":{"name":"n"}})")
+    QTest::newRow("both sides") << QByteArray(
+        R"({"relativePath":"p","status":"onlyInB","fileA":{},"fileB":{"name":"n"}})")
                                 << "p" << 3 << true << true;
     QTest::newRow("fileA is a string") << QByteArray(R"({"status":"modified","fileA":"x","fileB":[]})") << "" << 1
                                        << false << false;
@@ -266,8 +274,8 @@ void TestResultJson::pathRule_data()
     QTest::newRow("drive root url") << QByteArray(R"({"url":"file:///D:"})") << "D:";
     QTest::newRow("posix url") << QByteArray(R"({"url":"file:///mnt/a%20b/100%25"})") << "/mnt/a b/100%";
     QTest::newRow("url with path not a string") << QByteArray(R"({"path":3,"url":"file:///mnt/x"})") << "/mnt/x";
-    QTest::newRow("other url kept as text") << QByteArray(R"({"url":"https://example.org/x y"})")
-                                            << "https://example.org/x y";
+    QTest::newRow("other url kept as text")
+        << QByteArray(R"({"url":"https://example.org/x y"})") << "https://example.org/x y";
     QTest::newRow("relative url kept as text") << QByteArray(R"({"url":"some/where"})") << "some/where";
     QTest::newRow("neither") << QByteArray("{}") << "";
 }
@@ -326,11 +334,10 @@ void TestResultJson::folderMatchRoundTrip()
     match.identicalFiles = {same, same};
 
     const QJsonObject json = folderMatchToJson(match);
-    QCOMPARE(json.keys(), (QStringList{"category", "commonByteSize", "commonFilesCount", "filesOnlyInA",
-                                       "filesOnlyInB", "folderA", "folderB", "id", "identicalFiles",
-                                       "modifiedFiles", "modifiedFilesCount", "onlyInAByteSize",
-                                       "onlyInAFilesCount", "onlyInBByteSize", "onlyInBFilesCount", "scope",
-                                       "similarityScore"}));
+    QCOMPARE(json.keys(),
+             (QStringList{"category", "commonByteSize", "commonFilesCount", "filesOnlyInA", "filesOnlyInB", "folderA",
+                          "folderB", "id", "identicalFiles", "modifiedFiles", "modifiedFilesCount", "onlyInAByteSize",
+                          "onlyInAFilesCount", "onlyInBByteSize", "onlyInBFilesCount", "scope", "similarityScore"}));
     QCOMPARE(json.value(QLatin1String("category")).toString(), QStringLiteral("sourceAIsSuperset"));
     QCOMPARE(json.value(QLatin1String("scope")).toString(), QStringLiteral("internalB"));
 
@@ -410,7 +417,8 @@ void TestResultJson::scanSummaryRoundTrip()
     summary.internalBMatchesCount = 15;
     summary.scannedInParallel = true;
     const QJsonObject json = scanSummaryToJson(summary);
-    const QJsonObject expected4 = object(R"({"foldersScannedA":1,"foldersScannedB":2,"filesScannedA":3,"filesScannedB":4,
+    const QJsonObject expected4 =
+        object(R"({"foldersScannedA":1,"foldersScannedB":2,"filesScannedA":3,"filesScannedB":4,
         "bytesScannedA":5000000000,"bytesScannedB":6,"durationSeconds":7.25,"exactDuplicatesCount":8,
         "sourceBSupersetCount":9,"sourceASupersetCount":10,"divergedCount":11,"potentialReclaimableBytes":12000000000,
         "crossVolumeMatchesCount":13,"internalAMatchesCount":14,"internalBMatchesCount":15})");

@@ -100,13 +100,17 @@ void TestResultVocabulary::read_data()
             QTest::addRow("%s %d", t.kind, i) << QString::fromLatin1(t.kind) << t.texts.at(i) << i;
         QTest::addRow("%s empty", t.kind) << QString::fromLatin1(t.kind) << QString() << t.fallback;
         QTest::addRow("%s unknown", t.kind) << QString::fromLatin1(t.kind) << QStringLiteral("whatever") << t.fallback;
-        QTest::addRow("%s padded", t.kind) << QString::fromLatin1(t.kind) << t.texts.at(1) + QLatin1Char(' ')
-                                           << t.fallback;
+        QTest::addRow("%s padded", t.kind)
+            << QString::fromLatin1(t.kind) << t.texts.at(1) + QLatin1Char(' ') << t.fallback;
     }
-    QTest::newRow("category first letter case") << "category" << "ExactDuplicate" << 3;
-    QTest::newRow("scope case") << "scope" << "internala" << 0;
-    QTest::newRow("action case") << "action" << "SyncAtoB" << 0;
-    QTest::newRow("mode case") << "mode" << "SingleVolume" << 0;
+    QTest::newRow("category first letter case") << "category"
+                                                << "ExactDuplicate" << 3;
+    QTest::newRow("scope case") << "scope"
+                                << "internala" << 0;
+    QTest::newRow("action case") << "action"
+                                 << "SyncAtoB" << 0;
+    QTest::newRow("mode case") << "mode"
+                               << "SingleVolume" << 0;
 }
 
 void TestResultVocabulary::read()

@@ -160,7 +160,8 @@ void TestSessionReader::sameAsTheWholeDocument_data()
     row("escapes and lone surrogates",
         "{\"folderAPath\":\"\\udc80\",\"scannedNodesA\":[{\"name\":\"\\udc80\\ud800x\\u0000y\\q\\/\\\"\","
         "\"path\":\"\\uDCFF\\uD83D\\uDE00\",\"descendantFiles\":{\"\\udce9\":{\"name\":\"\\udce9\"}}}]}");
-    row("raw control characters", "{\"scannedNodesA\":[{\"name\":\"a\x01" "b\x1f\x7f\"}]}");
+    row("raw control characters", "{\"scannedNodesA\":[{\"name\":\"a\x01"
+                                  "b\x1f\x7f\"}]}");
     row("raw nul in a string", QByteArray("{\"scannedNodesA\":[{\"name\":\"a\0b\"}]}", 33));
     row("invalid UTF-8", "{\"scannedNodesA\":[{\"name\":\"\xff\"}]}");
     row("overlong UTF-8", "{\"scannedNodesA\":[{\"name\":\"\xc0\xaf\"}]}");
@@ -294,8 +295,7 @@ void TestSessionReader::refusesRecordsBeyondTheMemory_data()
     for (int i = 0; i < 8000; ++i)
         files += (i ? ",\"" : "\"") + QByteArray::number(i, 36) + "\":{}";
     QTest::newRow("empty files") << files + "}}]}" << true;
-    QTest::newRow("empty objects in the settings")
-        << repeated("{\"settings\":{\"x\":[", "{}", 30000, "]}}") << true;
+    QTest::newRow("empty objects in the settings") << repeated("{\"settings\":{\"x\":[", "{}", 30000, "]}}") << true;
 }
 
 void TestSessionReader::refusesRecordsBeyondTheMemory()
@@ -309,8 +309,9 @@ void TestSessionReader::refusesRecordsBeyondTheMemory()
     const std::optional<AnalysisSession> session = session::read(document, limits, &error);
     QCOMPARE(!session, refused);
     if (refused)
-        QVERIFY2(error.startsWith(QStringLiteral("Not enough memory to open this session: its records would need about ")),
-                 qPrintable(error));
+        QVERIFY2(
+            error.startsWith(QStringLiteral("Not enough memory to open this session: its records would need about ")),
+            qPrintable(error));
     QVERIFY(session::read(document, unlimited(), &error));
 }
 

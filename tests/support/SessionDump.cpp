@@ -11,7 +11,10 @@ namespace {
 
 class Dump {
 public:
-    explicit Dump(const QByteArray &document) : m_document(document.toLower()) {}
+    explicit Dump(const QByteArray &document)
+        : m_document(document.toLower())
+    {
+    }
 
     void text(const char *name, const QString &value)
     {
@@ -147,13 +150,12 @@ QString dumpSession(const AnalysisSession &s, const QByteArray &document)
     d.number("includeIntraVolumeDuplicates", qint64(s.includeIntraVolumeDuplicates));
     if (const std::optional<ScanSummary> &m = s.summary) {
         d.open("summary");
-        for (const qint64 n : {qint64(m->foldersScannedA), qint64(m->foldersScannedB), qint64(m->filesScannedA),
-                               qint64(m->filesScannedB), m->bytesScannedA, m->bytesScannedB,
-                               qint64(m->exactDuplicatesCount), qint64(m->sourceBSupersetCount),
-                               qint64(m->sourceASupersetCount), qint64(m->divergedCount),
-                               m->potentialReclaimableBytes, qint64(m->crossVolumeMatchesCount),
-                               qint64(m->internalAMatchesCount), qint64(m->internalBMatchesCount),
-                               qint64(m->scannedInParallel)})
+        for (const qint64 n :
+             {qint64(m->foldersScannedA), qint64(m->foldersScannedB), qint64(m->filesScannedA),
+              qint64(m->filesScannedB), m->bytesScannedA, m->bytesScannedB, qint64(m->exactDuplicatesCount),
+              qint64(m->sourceBSupersetCount), qint64(m->sourceASupersetCount), qint64(m->divergedCount),
+              m->potentialReclaimableBytes, qint64(m->crossVolumeMatchesCount), qint64(m->internalAMatchesCount),
+              qint64(m->internalBMatchesCount), qint64(m->scannedInParallel)})
             d.number("n", n);
         d.number("durationSeconds", m->durationSeconds);
         d.close();

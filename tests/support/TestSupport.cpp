@@ -64,9 +64,7 @@ bool makeTree(const QString &root, const QStringList &entries, char fill)
         if (entry.endsWith(QLatin1Char('/'))) {
             ok = QDir().mkpath(path);
         } else {
-            const qint64 size = entry.contains(QLatin1Char('='))
-                                    ? entry.section(QLatin1Char('='), 1).toLongLong()
-                                    : 0;
+            const qint64 size = entry.contains(QLatin1Char('=')) ? entry.section(QLatin1Char('='), 1).toLongLong() : 0;
             ok = writeFile(path, size, fill);
         }
         if (!ok) {
@@ -145,11 +143,15 @@ SandboxedRun runBashSandboxed(const QString &script, const QString &root, const 
     // The folder is bound onto itself before "/" is made read-only, and
     // entered again through that mount, which stays writable.
     const auto confined = [&root](const QString &commands, const QStringList &command) {
-        return QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                           QStringLiteral("sh"), QStringLiteral("-c"),
+        return QStringList{QStringLiteral("--mount"),
+                           QStringLiteral("--propagation"),
+                           QStringLiteral("private"),
+                           QStringLiteral("sh"),
+                           QStringLiteral("-c"),
                            QStringLiteral("mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro / && cd \"$0\" "
                                           "&& eval \"$1\" || exit 97; shift; exec \"$@\""),
-                           root, commands}
+                           root,
+                           commands}
                + command;
     };
     static const bool canConfine =
@@ -160,8 +162,8 @@ SandboxedRun runBashSandboxed(const QString &script, const QString &root, const 
     if (canConfine) {
         static_cast<ProcessResult &>(run) =
             runProcess(QStringLiteral("unshare"),
-                       confined(setup.isEmpty() ? QStringLiteral("true") : setup, {QStringLiteral("bash"), script}),
-                       {}, root, env);
+                       confined(setup.isEmpty() ? QStringLiteral("true") : setup, {QStringLiteral("bash"), script}), {},
+                       root, env);
         run.confined = true;
     } else if (setup.isEmpty()) {
         static_cast<ProcessResult &>(run) = runProcess(QStringLiteral("bash"), {script}, {}, root, env);
@@ -307,8 +309,8 @@ QJsonObject mcpToolCall(const QString &tool, const QJsonObject &arguments)
         {QStringLiteral("params"),
          QJsonObject{{QStringLiteral("name"), tool}, {QStringLiteral("arguments"), arguments}}},
     };
-    const ProcessResult result = runCli({QStringLiteral("mcp")},
-                                        QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    const ProcessResult result =
+        runCli({QStringLiteral("mcp")}, QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     const QJsonObject answer = cliJsonLine(result);
     if (result.exitCode != 0 || answer.value(QStringLiteral("id")).toInt() != 1)
         return {};
@@ -318,10 +320,10 @@ QJsonObject mcpToolCall(const QString &tool, const QJsonObject &arguments)
 AgentRun agentRun(const QString &command, const QJsonObject &arguments, const QStringList &flags,
                   const QString &workingDir)
 {
-    const QStringList args = QStringList{QStringLiteral("agent"), QStringLiteral("run"), command,
-                                         QStringLiteral("--json"),
-                                         QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))}
-                             + flags;
+    const QStringList args =
+        QStringList{QStringLiteral("agent"), QStringLiteral("run"), command, QStringLiteral("--json"),
+                    QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))}
+        + flags;
     const ProcessResult result = runCli(args, {}, workingDir);
     return {result.exitCode, cliJsonLine(result), result.err};
 }

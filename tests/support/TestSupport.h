@@ -36,10 +36,9 @@ bool writeFileBytes(const QByteArray &path, qint64 size, char fill = 'x');
 QByteArray readFile(const QString &path);
 
 /// rwxr-xr-x, the mode of a script written to be run.
-constexpr QFileDevice::Permissions kExecutableMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                     | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                     | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                     | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kExecutableMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 /// The permission bits of `path` as the file system holds them, without
 /// Qt's user-dependent duplicates.
@@ -56,8 +55,8 @@ struct ProcessResult {
 };
 
 /// Runs `program` with `args`, feeding `input` on stdin and closing it.
-ProcessResult runProcess(const QString &program, const QStringList &args,
-                         const QByteArray &input = {}, const QString &workingDir = {},
+ProcessResult runProcess(const QString &program, const QStringList &args, const QByteArray &input = {},
+                         const QString &workingDir = {},
                          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
 /// What `runBashSandboxed` gave: the run, and whether it ran confined.
@@ -74,8 +73,7 @@ struct SandboxedRun : ProcessResult {
 SandboxedRun runBashSandboxed(const QString &script, const QString &root, const QString &setup = {});
 
 /// Runs the real quorvel-cli binary.
-ProcessResult runCli(const QStringList &args, const QByteArray &input = {},
-                     const QString &workingDir = {});
+ProcessResult runCli(const QStringList &args, const QByteArray &input = {}, const QString &workingDir = {});
 
 QString cliPath();
 
@@ -87,8 +85,7 @@ QJsonObject cliJsonLine(const ProcessResult &result);
 /// 65534, no groups) when the tests run as root, so that permission bits
 /// apply; `program` itself directly otherwise. The files it is given must be
 /// reachable by that user. Needs setpriv when root.
-ProcessResult runProgramUnprivileged(const QString &program, const QStringList &args,
-                                     const QString &workingDir = {});
+ProcessResult runProgramUnprivileged(const QString &program, const QStringList &args, const QString &workingDir = {});
 
 /// runProgramUnprivileged with quorvel-cli.
 ProcessResult runCliUnprivileged(const QStringList &args, const QString &workingDir = {});

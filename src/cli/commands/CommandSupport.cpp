@@ -34,8 +34,7 @@ CommandResult paginationFailure(const PageRequest &page)
                                   QStringLiteral("Use positive --limit and non-negative integer --cursor."));
 }
 
-std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
-                                                   CommandResult *failure)
+std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints, CommandResult *failure)
 {
     const platform::PathStatus info = platform::pathStatus(sessionPath);
     if (info.kind == platform::PathKind::missing) {
@@ -79,15 +78,16 @@ std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments
     // Writing the report over its own session would lose the analysis.
     const QString target = platform::canonicalPath(*outputPath);
     if (!target.isEmpty() && target == platform::canonicalPath(sessionPath)) {
-        *failure = CommandResult::failure(
-            2, QStringLiteral("UNSAFE_TARGET"), QStringLiteral("Refusing to overwrite the session file: %1").arg(*outputPath));
+        *failure =
+            CommandResult::failure(2, QStringLiteral("UNSAFE_TARGET"),
+                                   QStringLiteral("Refusing to overwrite the session file: %1").arg(*outputPath));
         return std::nullopt;
     }
     return session;
 }
 
-CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes,
-                          bool dryRun, const QString &failurePrefix)
+CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes, bool dryRun,
+                          const QString &failurePrefix)
 {
     if (dryRun) {
         data.insert(QStringLiteral("bytes_written"), 0);

@@ -37,8 +37,7 @@ CommandResult paginationFailure(const PageRequest &page);
 /// gets "SESSION_NOT_FOUND" or "INVALID_SESSION" (also for a pipe, a device
 /// or a file over AnalysisSession::maxFileBytes, which are never read);
 /// `withHints` adds the hints that `session_inspect` gives.
-std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints,
-                                                   CommandResult *failure);
+std::optional<AnalysisSession> loadSessionArgument(const QString &sessionPath, bool withHints, CommandResult *failure);
 
 /// The start of a command that writes a file from a session: reads
 /// "session_path" (used as passed) and "output_path" (made absolute into
@@ -55,7 +54,7 @@ std::optional<AnalysisSession> loadSessionForExport(const QJsonObject &arguments
 /// counted in "bytes_written". A device, pipe or socket at `outputPath` is
 /// refused. A failed write gives "WRITE_FAILED" with `failurePrefix` before
 /// the reason, and an earlier file at `outputPath` is left as it was.
-CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes,
-                          bool dryRun, const QString &failurePrefix);
+CommandResult finishWrite(QJsonObject data, const QString &outputPath, const QByteArray &bytes, bool dryRun,
+                          const QString &failurePrefix);
 
 } // namespace qv::agent

@@ -2,8 +2,8 @@
 
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
-#include "results/SessionFile.h"
 #include "results/ActionScriptWriter.h"
+#include "results/SessionFile.h"
 
 #include <QScopeGuard>
 
@@ -21,11 +21,12 @@ CommandResult handlePlanScript(const QJsonObject &arguments, const ExecutionOpti
     const auto release = qScopeGuard([&session] { session::releaseInParallel(*session); });
 
     const QString formatText = arguments.value(QStringLiteral("format")).toString(QStringLiteral("bash_rsync"));
-    const ScriptFormat format = formatText == QLatin1String("powershell_robocopy") ? ScriptFormat::powerShellRobocopy
-                                                                                    : ScriptFormat::bashRsync;
+    const ScriptFormat format =
+        formatText == QLatin1String("powershell_robocopy") ? ScriptFormat::powerShellRobocopy : ScriptFormat::bashRsync;
 
     QHash<QUuid, PlannedAction> decisions = session->plannedActions;
-    const QString autoDecide = arguments.value(QStringLiteral("auto_decide_duplicates")).toString(QStringLiteral("none"));
+    const QString autoDecide =
+        arguments.value(QStringLiteral("auto_decide_duplicates")).toString(QStringLiteral("none"));
     if (autoDecide == QLatin1String("keep_a") || autoDecide == QLatin1String("keep_b")) {
         const PlannedAction fallback =
             autoDecide == QLatin1String("keep_a") ? PlannedAction::keepADeleteB : PlannedAction::keepBDeleteA;

@@ -2,8 +2,8 @@
 
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
-#include "results/SessionFile.h"
 #include "results/MarkdownReport.h"
+#include "results/SessionFile.h"
 
 #include <QScopeGuard>
 

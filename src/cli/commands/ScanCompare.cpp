@@ -35,9 +35,9 @@ CommandResult handleScanCompare(const QJsonObject &arguments, const ExecutionOpt
     const std::atomic<bool> cancel{false};
     const AnalysisRunResult run = performAnalysisRun(request, cancel, callbacks);
     if (run.failure != AnalysisFailure::none) {
-        return analysisFailure(run, QStringLiteral("Verify '%1' exists and is a directory.")
-                                        .arg(run.failedRoot == AnalysisRoot::a ? QStringLiteral("path_a")
-                                                                               : QStringLiteral("path_b")));
+        return analysisFailure(
+            run, QStringLiteral("Verify '%1' exists and is a directory.")
+                     .arg(run.failedRoot == AnalysisRoot::a ? QStringLiteral("path_a") : QStringLiteral("path_b")));
     }
 
     QJsonObject data{
@@ -69,8 +69,7 @@ CommandDescriptor scanCompareCommand()
     descriptor.summary =
         QStringLiteral("Compare two backup folders or drives for duplicates, supersets, and divergence.");
     descriptor.risk = CommandRisk::read;
-    descriptor.inputSchema =
-        objectSchema(properties, {QStringLiteral("path_a"), QStringLiteral("path_b")}, false);
+    descriptor.inputSchema = objectSchema(properties, {QStringLiteral("path_a"), QStringLiteral("path_b")}, false);
     descriptor.outputSchema = scanOutputSchema();
     descriptor.example = QJsonObject{{QStringLiteral("path_a"), QStringLiteral("/Volumes/DriveA")},
                                      {QStringLiteral("path_b"), QStringLiteral("/Volumes/DriveB")}};

@@ -4,7 +4,6 @@
 #include "cli/commands/CommandSupport.h"
 #include "engine/platform/Platform.h"
 
-
 namespace qv::agent {
 
 namespace {
@@ -53,14 +52,17 @@ CommandResult handleSessionDelete(const QJsonObject &arguments, const ExecutionO
 CommandDescriptor sessionDeleteCommand()
 {
     const QJsonObject properties{
-        {QStringLiteral("session_path"), stringProperty(QStringLiteral("Path to a .quorvelscan session file to delete."))},
+        {QStringLiteral("session_path"),
+         stringProperty(QStringLiteral("Path to a .quorvelscan session file to delete."))},
         {QStringLiteral("dry_run"), booleanProperty(QStringLiteral("Preview deletion without removing the file."))},
-        {QStringLiteral("yes"), booleanProperty(QStringLiteral("Explicit confirmation required for destructive delete."))},
+        {QStringLiteral("yes"),
+         booleanProperty(QStringLiteral("Explicit confirmation required for destructive delete."))},
     };
 
     CommandDescriptor descriptor;
     descriptor.name = QStringLiteral("session_delete");
-    descriptor.summary = QStringLiteral("Delete a saved .quorvelscan session file (requires --yes; supports --dry-run).");
+    descriptor.summary =
+        QStringLiteral("Delete a saved .quorvelscan session file (requires --yes; supports --dry-run).");
     descriptor.risk = CommandRisk::destructive;
     descriptor.inputSchema = objectSchema(properties, {QStringLiteral("session_path")}, false);
     descriptor.outputSchema = typedOutputSchema({{QStringLiteral("dry_run"), QStringLiteral("boolean")},

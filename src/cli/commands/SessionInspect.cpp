@@ -3,10 +3,9 @@
 #include "cli/AgentJson.h"
 #include "cli/Schemas.h"
 #include "cli/commands/CommandSupport.h"
-#include "results/SessionFile.h"
 #include "engine/platform/Platform.h"
 #include "results/ResultVocabulary.h"
-
+#include "results/SessionFile.h"
 
 #include <QScopeGuard>
 
@@ -59,8 +58,7 @@ CommandDescriptor sessionInspectCommand()
 {
     const QJsonObject properties{
         {QStringLiteral("session_path"), stringProperty(QStringLiteral("Path to a saved .quorvelscan JSON file."))},
-        {QStringLiteral("category"),
-         stringProperty(QStringLiteral("Optional category filter."), matchCategoryTexts())},
+        {QStringLiteral("category"), stringProperty(QStringLiteral("Optional category filter."), matchCategoryTexts())},
     };
 
     CommandDescriptor descriptor;

@@ -17,18 +17,12 @@ namespace {
 void drawGlyph(QPainter &p, int glyph, const QColor &color, double s)
 {
     const auto pt = [s](double x, double y) { return QPointF(x * s, y * s); };
-    const auto rect = [s](double x, double y, double w, double h) {
-        return QRectF(x * s, y * s, w * s, h * s);
-    };
-    const auto line = [&](double x1, double y1, double x2, double y2) {
-        p.drawLine(QLineF(pt(x1, y1), pt(x2, y2)));
-    };
+    const auto rect = [s](double x, double y, double w, double h) { return QRectF(x * s, y * s, w * s, h * s); };
+    const auto line = [&](double x1, double y1, double x2, double y2) { p.drawLine(QLineF(pt(x1, y1), pt(x2, y2))); };
     const auto roundedRect = [&](double x, double y, double w, double h, double r) {
         p.drawRoundedRect(rect(x, y, w, h), r * s, r * s, Qt::AbsoluteSize);
     };
-    const auto circle = [&](double cx, double cy, double r) {
-        p.drawEllipse(pt(cx, cy), r * s, r * s);
-    };
+    const auto circle = [&](double cx, double cy, double r) { p.drawEllipse(pt(cx, cy), r * s, r * s); };
     const auto tint = [&](double alpha) { p.setBrush(withAlphaF(color, alpha)); };
     const auto solid = [&]() { p.setBrush(color); };
     const auto dot = [&](double cx, double cy, double r) {
@@ -250,8 +244,7 @@ QIcon paintedIcon(int glyph, const QColor &color, int size)
     {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QBrush(color), std::max(0.095 * s, 1.4), Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+        painter.setPen(QPen(QBrush(color), std::max(0.095 * s, 1.4), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         drawGlyph(painter, glyph, color, s);
     }

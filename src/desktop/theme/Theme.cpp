@@ -32,11 +32,7 @@ QColor subtleFill()
 
 QString rgbaText(const QColor &color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
 QString colorSheet(const QString &colorName, int fontWeight)
@@ -150,8 +146,8 @@ void makePaletteReadable(QApplication *app)
     const QColor selectedText = contrast(selected, highlight) >= kReadable ? selected : textOn(highlight);
     bool changed = false;
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        for (const auto &[role, color] : {std::pair{QPalette::PlaceholderText, placeholder},
-                                          std::pair{QPalette::HighlightedText, selectedText}}) {
+        for (const auto &[role, color] :
+             {std::pair{QPalette::PlaceholderText, placeholder}, std::pair{QPalette::HighlightedText, selectedText}}) {
             if (palette.color(group, role) != color) {
                 palette.setColor(group, role, color);
                 changed = true;
@@ -203,65 +199,112 @@ QColor secondaryLabelColor()
     return withAlphaF(labelColor(), isDark() ? 0.62 : 0.58);
 }
 
-QColor systemBlue() { return pick(isDark(), QColor(10, 132, 255), QColor(0, 122, 255)); }
-QColor systemGreen() { return pick(isDark(), QColor(48, 209, 88), QColor(40, 167, 69)); }
-QColor systemIndigo() { return pick(isDark(), QColor(94, 92, 230), QColor(88, 86, 214)); }
-QColor systemOrange() { return pick(isDark(), QColor(255, 159, 10), QColor(235, 120, 0)); }
-QColor systemPurple() { return pick(isDark(), QColor(191, 90, 242), QColor(155, 81, 224)); }
-QColor systemRed() { return pick(isDark(), QColor(255, 69, 58), QColor(215, 0, 21)); }
-QColor cardBackground() { return pick(isDark(), QColor(40, 40, 44), QColor(255, 255, 255)); }
-QColor hairline() { return pick(isDark(), QColor(255, 255, 255, 28), QColor(0, 0, 0, 24)); }
+QColor systemBlue()
+{
+    return pick(isDark(), QColor(10, 132, 255), QColor(0, 122, 255));
+}
+QColor systemGreen()
+{
+    return pick(isDark(), QColor(48, 209, 88), QColor(40, 167, 69));
+}
+QColor systemIndigo()
+{
+    return pick(isDark(), QColor(94, 92, 230), QColor(88, 86, 214));
+}
+QColor systemOrange()
+{
+    return pick(isDark(), QColor(255, 159, 10), QColor(235, 120, 0));
+}
+QColor systemPurple()
+{
+    return pick(isDark(), QColor(191, 90, 242), QColor(155, 81, 224));
+}
+QColor systemRed()
+{
+    return pick(isDark(), QColor(255, 69, 58), QColor(215, 0, 21));
+}
+QColor cardBackground()
+{
+    return pick(isDark(), QColor(40, 40, 44), QColor(255, 255, 255));
+}
+QColor hairline()
+{
+    return pick(isDark(), QColor(255, 255, 255, 28), QColor(0, 0, 0, 24));
+}
 
 QColor categoryColor(int category)
 {
     switch (static_cast<MatchCategory>(category)) {
-    case MatchCategory::exactDuplicate: return systemGreen();
-    case MatchCategory::sourceBIsSuperset: return systemBlue();
-    case MatchCategory::sourceAIsSuperset: return systemPurple();
-    default: return systemOrange();
+    case MatchCategory::exactDuplicate:
+        return systemGreen();
+    case MatchCategory::sourceBIsSuperset:
+        return systemBlue();
+    case MatchCategory::sourceAIsSuperset:
+        return systemPurple();
+    default:
+        return systemOrange();
     }
 }
 
 QColor scopeColor(int scope)
 {
     switch (static_cast<MatchScope>(scope)) {
-    case MatchScope::internalA: return systemPurple();
-    case MatchScope::internalB: return systemBlue();
-    default: return accent();
+    case MatchScope::internalA:
+        return systemPurple();
+    case MatchScope::internalB:
+        return systemBlue();
+    default:
+        return accent();
     }
 }
 
 QColor nodeStatusColor(int status)
 {
     switch (static_cast<HierarchyNodeStatus>(status)) {
-    case HierarchyNodeStatus::identical: return systemGreen();
-    case HierarchyNodeStatus::thisSideNewer: return systemBlue();
-    case HierarchyNodeStatus::otherSideNewer: return systemPurple();
-    case HierarchyNodeStatus::diverged: return systemOrange();
-    case HierarchyNodeStatus::containsMatches: return systemIndigo();
-    default: return secondaryLabelColor();
+    case HierarchyNodeStatus::identical:
+        return systemGreen();
+    case HierarchyNodeStatus::thisSideNewer:
+        return systemBlue();
+    case HierarchyNodeStatus::otherSideNewer:
+        return systemPurple();
+    case HierarchyNodeStatus::diverged:
+        return systemOrange();
+    case HierarchyNodeStatus::containsMatches:
+        return systemIndigo();
+    default:
+        return secondaryLabelColor();
     }
 }
 
 int categorySymbol(int category)
 {
     switch (static_cast<MatchCategory>(category)) {
-    case MatchCategory::exactDuplicate: return glyph::check;
-    case MatchCategory::sourceBIsSuperset: return glyph::arrowUpRight;
-    case MatchCategory::sourceAIsSuperset: return glyph::arrowDownLeft;
-    default: return glyph::chasingArrows;
+    case MatchCategory::exactDuplicate:
+        return glyph::check;
+    case MatchCategory::sourceBIsSuperset:
+        return glyph::arrowUpRight;
+    case MatchCategory::sourceAIsSuperset:
+        return glyph::arrowDownLeft;
+    default:
+        return glyph::chasingArrows;
     }
 }
 
 int nodeStatusSymbol(int status)
 {
     switch (static_cast<HierarchyNodeStatus>(status)) {
-    case HierarchyNodeStatus::identical: return glyph::check;
-    case HierarchyNodeStatus::thisSideNewer: return glyph::arrowUpRight;
-    case HierarchyNodeStatus::otherSideNewer: return glyph::arrowDownLeft;
-    case HierarchyNodeStatus::diverged: return glyph::chasingArrows;
-    case HierarchyNodeStatus::containsMatches: return glyph::folderWithDot;
-    default: return glyph::folder;
+    case HierarchyNodeStatus::identical:
+        return glyph::check;
+    case HierarchyNodeStatus::thisSideNewer:
+        return glyph::arrowUpRight;
+    case HierarchyNodeStatus::otherSideNewer:
+        return glyph::arrowDownLeft;
+    case HierarchyNodeStatus::diverged:
+        return glyph::chasingArrows;
+    case HierarchyNodeStatus::containsMatches:
+        return glyph::folderWithDot;
+    default:
+        return glyph::folder;
     }
 }
 
@@ -320,46 +363,46 @@ void applyAppStyleSheet(QApplication *app)
     // A disabled primary button shows the hairline over a window, a bar or
     // a card; its text is a dimmed label colour that reads on all three.
     const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
-    const QColor disabledText = fadedReadable(
-        labelColor(), {over(hairline(), window), over(hairline(), over(subtleFill(), window)),
-                       over(hairline(), cardBackground())});
-    const QString sheet = QStringLiteral(
-        "QFrame[higCard=\"true\"] {"
-        " background-color: %1; border: 1px solid %2; border-radius: 10px; }\n"
-        "QFrame[higDivider=\"true\"] {"
-        " background-color: %2; max-height: 1px; min-height: 1px; border: none; }\n"
-        "QFrame[higBar=\"true\"] { background-color: %3; border: none; }\n"
-        "QPushButton[higPrimary=\"true\"] {"
-        " background-color: %4; color: %6; border: none; border-radius: 7px;"
-        " padding: 6px 16px; font-weight: 600; }\n"
-        "QPushButton[higPrimary=\"true\"]:hover { background-color: %5; color: %7; }\n"
-        "QPushButton[higPrimary=\"true\"]:disabled {"
-        " background-color: %2; color: %8; }\n"
-        "QPushButton[higPill=\"true\"] {"
-        " border: 1px solid %2; border-radius: 11px; padding: 3px 11px;"
-        " background-color: transparent; }\n"
-        "QPushButton[higPill=\"true\"]:checked {"
-        " background-color: %4; color: %6; border-color: %4; font-weight: 600; }\n"
-        "QPushButton[higSegment=\"true\"] {"
-        " border: 1px solid %2; border-radius: 6px; padding: 4px 10px;"
-        " background-color: transparent; }\n"
-        "QPushButton[higSegment=\"true\"]:checked {"
-        " background-color: %4; color: %6; border-color: %4; font-weight: 600; }\n"
-        "QLineEdit[higSearch=\"true\"] {"
-        " border: 1px solid %2; border-radius: 7px; padding: 4px 10px;"
-        " background-color: %1; }\n"
-        "QLineEdit[higSearch=\"true\"]:focus { border: 1.5px solid %4; }\n"
-        "QTreeView, qv--ui--MatchRowView, QTableWidget {"
-        " border: none; outline: 0; alternate-background-color: %3; }\n"
-        "QTreeView::item, QTableWidget::item { padding: 4px 6px; }\n"
-        "QHeaderView::section {"
-        " background-color: transparent; border: none; border-bottom: 1px solid %2;"
-        " padding: 5px 8px; font-weight: 600; }\n"
-        "QSplitter::handle { background-color: %2; }\n"
-        "QSplitter::handle:horizontal { width: 1px; }\n"
-        "QSplitter::handle:vertical { height: 1px; }\n")
-        .arg(cardBackground().name(), rgbaText(hairline()), rgbaText(subtleFill()), accentColor.name(),
-             hoverAccent.name(), textOn(accentColor).name(), textOn(hoverAccent).name(), disabledText.name());
+    const QColor disabledText =
+        fadedReadable(labelColor(), {over(hairline(), window), over(hairline(), over(subtleFill(), window)),
+                                     over(hairline(), cardBackground())});
+    const QString sheet =
+        QStringLiteral("QFrame[higCard=\"true\"] {"
+                       " background-color: %1; border: 1px solid %2; border-radius: 10px; }\n"
+                       "QFrame[higDivider=\"true\"] {"
+                       " background-color: %2; max-height: 1px; min-height: 1px; border: none; }\n"
+                       "QFrame[higBar=\"true\"] { background-color: %3; border: none; }\n"
+                       "QPushButton[higPrimary=\"true\"] {"
+                       " background-color: %4; color: %6; border: none; border-radius: 7px;"
+                       " padding: 6px 16px; font-weight: 600; }\n"
+                       "QPushButton[higPrimary=\"true\"]:hover { background-color: %5; color: %7; }\n"
+                       "QPushButton[higPrimary=\"true\"]:disabled {"
+                       " background-color: %2; color: %8; }\n"
+                       "QPushButton[higPill=\"true\"] {"
+                       " border: 1px solid %2; border-radius: 11px; padding: 3px 11px;"
+                       " background-color: transparent; }\n"
+                       "QPushButton[higPill=\"true\"]:checked {"
+                       " background-color: %4; color: %6; border-color: %4; font-weight: 600; }\n"
+                       "QPushButton[higSegment=\"true\"] {"
+                       " border: 1px solid %2; border-radius: 6px; padding: 4px 10px;"
+                       " background-color: transparent; }\n"
+                       "QPushButton[higSegment=\"true\"]:checked {"
+                       " background-color: %4; color: %6; border-color: %4; font-weight: 600; }\n"
+                       "QLineEdit[higSearch=\"true\"] {"
+                       " border: 1px solid %2; border-radius: 7px; padding: 4px 10px;"
+                       " background-color: %1; }\n"
+                       "QLineEdit[higSearch=\"true\"]:focus { border: 1.5px solid %4; }\n"
+                       "QTreeView, qv--ui--MatchRowView, QTableWidget {"
+                       " border: none; outline: 0; alternate-background-color: %3; }\n"
+                       "QTreeView::item, QTableWidget::item { padding: 4px 6px; }\n"
+                       "QHeaderView::section {"
+                       " background-color: transparent; border: none; border-bottom: 1px solid %2;"
+                       " padding: 5px 8px; font-weight: 600; }\n"
+                       "QSplitter::handle { background-color: %2; }\n"
+                       "QSplitter::handle:horizontal { width: 1px; }\n"
+                       "QSplitter::handle:vertical { height: 1px; }\n")
+            .arg(cardBackground().name(), rgbaText(hairline()), rgbaText(subtleFill()), accentColor.name(),
+                 hoverAccent.name(), textOn(accentColor).name(), textOn(hoverAccent).name(), disabledText.name());
     app->setStyleSheet(sheet);
 }
 

@@ -29,8 +29,7 @@ QString summaryText(const PlannedActionsSummary &plan)
                        .arg(QString::number(plan.syncs), QString::number(plan.deletions),
                             platform::formatByteSize(plan.bytesToReclaim));
     if (plan.skipped > 0)
-        text += QStringLiteral("\n%1 staged action(s) skipped: the script says why in its comments.")
-                    .arg(plan.skipped);
+        text += QStringLiteral("\n%1 staged action(s) skipped: the script says why in its comments.").arg(plan.skipped);
     text += QStringLiteral("\nNothing on disk has been modified yet. Review the script carefully before running.");
     return text;
 }
@@ -79,12 +78,13 @@ ActionPlanDialog::ActionPlanDialog(AnalyzerController *controller, QWidget *pare
     clearButton->setAutoDefault(false);
     buttons->addWidget(clearButton);
     buttons->addStretch(1);
-    auto *copyButton = new QPushButton(hig::symbolIcon(hig::glyph::copy, hig::labelColor(), 14), QStringLiteral("Copy Script"), this);
+    auto *copyButton =
+        new QPushButton(hig::symbolIcon(hig::glyph::copy, hig::labelColor(), 14), QStringLiteral("Copy Script"), this);
     copyButton->setIconSize(QSize(14, 14));
     copyButton->setAutoDefault(false);
     buttons->addWidget(copyButton);
-    auto *exportButton =
-        new QPushButton(hig::symbolIcon(hig::glyph::boxWithDownArrow, hig::textOnAccent(), 14), QStringLiteral("Export Script\u2026"), this);
+    auto *exportButton = new QPushButton(hig::symbolIcon(hig::glyph::boxWithDownArrow, hig::textOnAccent(), 14),
+                                         QStringLiteral("Export Script\u2026"), this);
     exportButton->setIconSize(QSize(14, 14));
     exportButton->setProperty("higPrimary", true);
     exportButton->setAutoDefault(false);
@@ -157,8 +157,8 @@ void ActionPlanDialog::exportScript()
         powerShell ? platform::replaceFile(path, bytes, &error)
                    : platform::replaceFile(path, bytes,
                                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                               | QFileDevice::ReadOther | QFileDevice::ExeOther,
+                                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                               | QFileDevice::ExeOther,
                                            &error);
     if (!saved)
         showFailureBox(this, QStringLiteral("Export Failed"), error);

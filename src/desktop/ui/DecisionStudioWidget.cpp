@@ -15,15 +15,15 @@
 
 #include <QButtonGroup>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QFutureWatcher>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -114,8 +114,8 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     autoSyncButton->setToolTip(
         QStringLiteral("Stages non-destructive sync from the newer superset folder to the older subset."));
     barLayout->addWidget(autoSyncButton);
-    m_reviewButton =
-        new QPushButton(hig::symbolIcon(hig::glyph::document, hig::textOnAccent(), 14), QStringLiteral("Review && Export Plan\u2026"), bar);
+    m_reviewButton = new QPushButton(hig::symbolIcon(hig::glyph::document, hig::textOnAccent(), 14),
+                                     QStringLiteral("Review && Export Plan\u2026"), bar);
     m_reviewButton->setIconSize(QSize(14, 14));
     m_reviewButton->setProperty("higPrimary", true);
     barLayout->addWidget(m_reviewButton);
@@ -212,10 +212,14 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     m_segments = {
         makeDecisionSegment(QStringLiteral("No Action"), static_cast<int>(PlannedAction::noAction), hig::glyph::stop,
                             hig::secondaryLabelColor()),
-        makeDecisionSegment(QStringLiteral("Keep A, Delete B"), static_cast<int>(PlannedAction::keepADeleteB), hig::glyph::bin, red),
-        makeDecisionSegment(QStringLiteral("Keep B, Delete A"), static_cast<int>(PlannedAction::keepBDeleteA), hig::glyph::bin, red),
-        makeDecisionSegment(QStringLiteral("Update B from A"), static_cast<int>(PlannedAction::syncAtoB), hig::glyph::arrowRight, blue),
-        makeDecisionSegment(QStringLiteral("Update A from B"), static_cast<int>(PlannedAction::syncBtoA), hig::glyph::arrowLeft, blue),
+        makeDecisionSegment(QStringLiteral("Keep A, Delete B"), static_cast<int>(PlannedAction::keepADeleteB),
+                            hig::glyph::bin, red),
+        makeDecisionSegment(QStringLiteral("Keep B, Delete A"), static_cast<int>(PlannedAction::keepBDeleteA),
+                            hig::glyph::bin, red),
+        makeDecisionSegment(QStringLiteral("Update B from A"), static_cast<int>(PlannedAction::syncAtoB),
+                            hig::glyph::arrowRight, blue),
+        makeDecisionSegment(QStringLiteral("Update A from B"), static_cast<int>(PlannedAction::syncBtoA),
+                            hig::glyph::arrowLeft, blue),
     };
     const struct {
         int row;
@@ -252,7 +256,8 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     m_queueRefresh = new DeferredRebuild(this, [this] { refreshQueueActions(); });
     m_summaryRebuild = new DeferredRebuild(this, [this] { refreshSummary(); });
     m_summaryWatcher = new QFutureWatcher<PlannedActionsSummary>(this);
-    connect(m_summaryWatcher, &QFutureWatcher<PlannedActionsSummary>::finished, this, &DecisionStudioWidget::takeCountedSummary);
+    connect(m_summaryWatcher, &QFutureWatcher<PlannedActionsSummary>::finished, this,
+            &DecisionStudioWidget::takeCountedSummary);
     connect(m_filterField, &QLineEdit::textChanged, m_queueRebuild, &DeferredRebuild::request);
     keepSelectionOnFocus(m_queueView);
     connect(m_queueView, &MatchRowView::currentRowChanged, this,
@@ -345,9 +350,9 @@ void DecisionStudioWidget::refreshSummary()
     }
     m_summaryAgain = false;
     m_summaryStale = false;
-    m_summaryWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                                  &AnalyzerController::scriptSummaryOf, m_controller->mode(),
-                                                  m_controller->matches(), m_controller->plannedActions(), kBash));
+    m_summaryWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &AnalyzerController::scriptSummaryOf,
+                                                  m_controller->mode(), m_controller->matches(),
+                                                  m_controller->plannedActions(), kBash));
 }
 
 void DecisionStudioWidget::takeCountedSummary()

@@ -8,13 +8,12 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-template <typename T>
-class QFutureWatcher;
+template<typename T> class QFutureWatcher;
 
 namespace qv {
 class AnalyzerController;
 struct PlannedActionsSummary;
-}
+} // namespace qv
 
 namespace qv::ui {
 

@@ -40,7 +40,6 @@ namespace {
 enum Page { placeholderPage = 0, pairPage = 1, folderPage = 2 };
 enum Tab { onlyInBTab = 0, onlyInATab = 1, modifiedTab = 2, identicalTab = 3 };
 
-
 // Names, paths and the like come from the disk or a session file: never
 // let a label read them as markup.
 QLabel *plainLabel(QWidget *parent, const QString &objectName)
@@ -220,8 +219,8 @@ QWidget *DetailComparisonWidget::makePairPage()
     connect(m_cardB.copy, &QPushButton::clicked, this, [this] { copyShown(false); });
 
     auto *actions = new WrapLayout(10, 8);
-    m_verifyButton = iconButton(page, QStringLiteral("Verify Sample SHA-256"), hig::glyph::chip, hig::systemIndigo(), 14,
-                                QStringLiteral("verifyButton"));
+    m_verifyButton = iconButton(page, QStringLiteral("Verify Sample SHA-256"), hig::glyph::chip, hig::systemIndigo(),
+                                14, QStringLiteral("verifyButton"));
     m_verifyButton->setToolTip(QStringLiteral("Reads head/tail 8 KB of matched files using hardware-accelerated "
                                               "SHA-256 to verify byte-level identity."));
     actions->addWidget(m_verifyButton);
@@ -246,8 +245,8 @@ QWidget *DetailComparisonWidget::makePairPage()
     const QStringList plain{QStringLiteral("Relative Path"), QStringLiteral("Size"), QStringLiteral("Modified")};
     m_onlyInBTable = makeFileTable(plain, m_tabs);
     m_onlyInATable = makeFileTable(plain, m_tabs);
-    m_modifiedTable = makeFileTable({QStringLiteral("Relative Path"), QStringLiteral("Size A"), QStringLiteral("Size B")},
-                                    m_tabs);
+    m_modifiedTable =
+        makeFileTable({QStringLiteral("Relative Path"), QStringLiteral("Size A"), QStringLiteral("Size B")}, m_tabs);
     m_identicalTable = makeFileTable(plain, m_tabs);
     m_onlyInBTable->setObjectName(QStringLiteral("onlyInBTable"));
     m_onlyInATable->setObjectName(QStringLiteral("onlyInATable"));
@@ -385,9 +384,9 @@ void DetailComparisonWidget::showFolder(const HierarchyTreeNode &node)
     m_folderStatusPill->setText(nodeStatusText(node));
     m_folderStatusPill->setStyleSheet(hig::pillStyleSheet(hig::nodeStatusColor(node.status), false));
     m_folderPath->setText(node.path);
-    m_folderSize->setText(QStringLiteral("%1 \u00b7 %2 direct subfolders")
-                              .arg(filesAndSize(node.totalFilesCount, node.totalByteSize),
-                                   QString::number(node.children.size())));
+    m_folderSize->setText(
+        QStringLiteral("%1 \u00b7 %2 direct subfolders")
+            .arg(filesAndSize(node.totalFilesCount, node.totalByteSize), QString::number(node.children.size())));
 }
 
 void DetailComparisonWidget::applyFileFilter()

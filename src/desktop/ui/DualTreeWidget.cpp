@@ -13,11 +13,11 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -118,10 +118,10 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     horizontal->setChildrenCollapsible(false);
     m_modelA = new FolderTreeModel(this);
     m_modelB = new FolderTreeModel(this);
-    horizontal->addWidget(makeTreePane(m_headerA, m_viewA, m_modelA, hig::systemPurple(),
-                                       QStringLiteral("  Source A"), QStringLiteral("treeA")));
-    horizontal->addWidget(makeTreePane(m_headerB, m_viewB, m_modelB, hig::systemBlue(),
-                                       QStringLiteral("  Source B"), QStringLiteral("treeB")));
+    horizontal->addWidget(makeTreePane(m_headerA, m_viewA, m_modelA, hig::systemPurple(), QStringLiteral("  Source A"),
+                                       QStringLiteral("treeA")));
+    horizontal->addWidget(makeTreePane(m_headerB, m_viewB, m_modelB, hig::systemBlue(), QStringLiteral("  Source B"),
+                                       QStringLiteral("treeB")));
     horizontal->setStretchFactor(0, 1);
     horizontal->setStretchFactor(1, 1);
     // Halves, whatever the captions and columns would ask for.
@@ -140,10 +140,8 @@ DualTreeWidget::DualTreeWidget(AnalyzerController *controller, QWidget *parent)
     connect(m_showUniqueCheckBox, &QCheckBox::toggled, m_controller, &AnalyzerController::setShowUniqueFolders);
     connect(expandButton, &QPushButton::clicked, this, &DualTreeWidget::expandMatched);
     connect(collapseButton, &QPushButton::clicked, this, &DualTreeWidget::collapseAll);
-    connect(m_viewA->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &DualTreeWidget::onTreeASelected);
-    connect(m_viewB->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &DualTreeWidget::onTreeBSelected);
+    connect(m_viewA->selectionModel(), &QItemSelectionModel::currentChanged, this, &DualTreeWidget::onTreeASelected);
+    connect(m_viewB->selectionModel(), &QItemSelectionModel::currentChanged, this, &DualTreeWidget::onTreeBSelected);
     m_rebuild = new DeferredRebuild(this, [this] { rebuildModels(); });
     connect(m_controller, &AnalyzerController::resultsChanged, m_rebuild, &DeferredRebuild::request);
     connect(m_controller, &AnalyzerController::filtersChanged, m_rebuild, &DeferredRebuild::request);

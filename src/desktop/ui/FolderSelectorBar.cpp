@@ -25,7 +25,8 @@ QPushButton *makeSegment(const QString &text, int glyph, QWidget *parent)
     QPushButton *segment = hig::makeSegmentButton(text, parent);
     // A checked segment is accent-filled; its glyph takes the colour of its text.
     QIcon icon = hig::symbolIcon(glyph, hig::labelColor(), 14);
-    icon.addPixmap(hig::symbolIcon(glyph, hig::textOnAccent(), 14).pixmap(QSize(14, 14), 2.0), QIcon::Normal, QIcon::On);
+    icon.addPixmap(hig::symbolIcon(glyph, hig::textOnAccent(), 14).pixmap(QSize(14, 14), 2.0), QIcon::Normal,
+                   QIcon::On);
     segment->setIcon(icon);
     segment->setIconSize(QSize(14, 14));
     return segment;
@@ -103,8 +104,7 @@ FolderSelectorBar::FolderSelectorBar(AnalyzerController *controller, QWidget *pa
         if (checked)
             m_controller->setMode(int(AnalysisMode::singleVolume));
     });
-    connect(m_intraCheck, &QCheckBox::toggled, m_controller,
-            &AnalyzerController::setIncludeIntraVolumeDuplicates);
+    connect(m_intraCheck, &QCheckBox::toggled, m_controller, &AnalyzerController::setIncludeIntraVolumeDuplicates);
     connect(m_cardA, &FolderDropCard::browseRequested, this, &FolderSelectorBar::browseA);
     connect(m_cardA, &FolderDropCard::pathDropped, m_controller, &AnalyzerController::setFolderAPath);
     connect(m_swapButton, &QPushButton::clicked, m_controller, &AnalyzerController::swapFolderPaths);
@@ -167,8 +167,8 @@ void FolderSelectorBar::browseA()
 
 void FolderSelectorBar::browseB()
 {
-    const QString path = chooseFolder(QStringLiteral("Select Source B (Comparison Folder or Volume)"),
-                                      m_controller->folderBPath());
+    const QString path =
+        chooseFolder(QStringLiteral("Select Source B (Comparison Folder or Volume)"), m_controller->folderBPath());
     if (!path.isEmpty())
         m_controller->setFolderBPath(path);
 }

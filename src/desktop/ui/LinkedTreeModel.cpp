@@ -147,9 +147,8 @@ QVariant LinkedTreeModel::matchData(int group, int member, int column, int role)
             return matchKindText(category) + QStringLiteral(" \u00B7 ") + similarityText(match.similarityScore);
         return platform::formatByteSize(match.folderB.totalByteSize);
     case Qt::DecorationRole:
-        return column == 0
-                   ? QVariant(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 15))
-                   : QVariant();
+        return column == 0 ? QVariant(hig::symbolIcon(hig::categorySymbol(category), hig::categoryColor(category), 15))
+                           : QVariant();
     case Qt::ForegroundRole:
         return column == 1 ? QVariant(QBrush(hig::categoryColor(category))) : QVariant();
     case Qt::ToolTipRole:

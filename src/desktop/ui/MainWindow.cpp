@@ -46,8 +46,8 @@ QString lastComponent(const QString &path)
 /// The save dialog of this platform adds no extension of its own: the
 /// default suffix follows the chosen filter, and is added before the dialog
 /// asks about overwriting.
-QString askSavePath(QWidget *parent, const QString &caption, const QString &defaultName,
-                    const QStringList &filters, const QStringList &suffixes)
+QString askSavePath(QWidget *parent, const QString &caption, const QString &defaultName, const QStringList &filters,
+                    const QStringList &suffixes)
 {
     QFileDialog dialog(parent, caption, defaultName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -64,7 +64,9 @@ QString askSavePath(QWidget *parent, const QString &caption, const QString &defa
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_controller(new AnalyzerController(this))
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_controller(new AnalyzerController(this))
 {
     setWindowTitle(QStringLiteral("Quorvel"));
     setMinimumSize(960, 680);
@@ -117,7 +119,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_controller(new 
     });
     connect(m_files, &SessionFiles::openFailed, this, [this](const QString &error) {
         endFileTask();
-        showFailureBox(this, QStringLiteral("Open Failed"), QStringLiteral("Could not open session file:\n%1").arg(error));
+        showFailureBox(this, QStringLiteral("Open Failed"),
+                       QStringLiteral("Could not open session file:\n%1").arg(error));
     });
     connect(m_files, &SessionFiles::saved, this, [this] {
         endFileTask();
@@ -153,14 +156,17 @@ void MainWindow::buildMenusAndToolbar()
     const auto icon = [](int glyph, const QColor &color) { return hig::symbolIcon(glyph, color, 16); };
 
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    m_openAction = fileMenu->addAction(icon(hig::glyph::trayWithUpArrow, hig::labelColor()), QStringLiteral("Open Saved Scan…"));
+    m_openAction =
+        fileMenu->addAction(icon(hig::glyph::trayWithUpArrow, hig::labelColor()), QStringLiteral("Open Saved Scan…"));
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &MainWindow::openSavedSession);
-    m_saveAction = fileMenu->addAction(icon(hig::glyph::boxWithDownArrow, hig::labelColor()), QStringLiteral("Save Scan Results…"));
+    m_saveAction = fileMenu->addAction(icon(hig::glyph::boxWithDownArrow, hig::labelColor()),
+                                       QStringLiteral("Save Scan Results…"));
     m_saveAction->setShortcut(QKeySequence::Save);
     connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveSession);
     fileMenu->addSeparator();
-    m_exportAction = fileMenu->addAction(icon(hig::glyph::document, hig::labelColor()), QStringLiteral("Export Markdown Report…"));
+    m_exportAction =
+        fileMenu->addAction(icon(hig::glyph::document, hig::labelColor()), QStringLiteral("Export Markdown Report…"));
     m_exportAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::exportMarkdownReport);
     fileMenu->addSeparator();
@@ -174,7 +180,8 @@ void MainWindow::buildMenusAndToolbar()
     m_runAction = analysisMenu->addAction(icon(hig::glyph::play, hig::accent()), QStringLiteral("Run Analyzer"));
     m_runAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     connect(m_runAction, &QAction::triggered, m_controller, &AnalyzerController::startAnalysis);
-    m_cancelAction = analysisMenu->addAction(icon(hig::glyph::stop, hig::systemRed()), QStringLiteral("Cancel Analysis"));
+    m_cancelAction =
+        analysisMenu->addAction(icon(hig::glyph::stop, hig::systemRed()), QStringLiteral("Cancel Analysis"));
     m_cancelAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+.")));
     connect(m_cancelAction, &QAction::triggered, m_controller, &AnalyzerController::cancelAnalysis);
     analysisMenu->addSeparator();
@@ -345,11 +352,11 @@ void MainWindow::syncState()
 
     if (results) {
         const ScanSummary &s = *m_controller->summary();
-        m_statusLabel->setText(QStringLiteral("Completed in %1 · Scanned %2 + %3 files%4")
-                                   .arg(QStringLiteral("%1s").arg(s.durationSeconds, 0, 'f', 1),
-                                        QString::number(s.filesScannedA), QString::number(s.filesScannedB),
-                                        s.scannedInParallel ? QStringLiteral(" · Parallel Dual-Drive I/O")
-                                                            : QString()));
+        m_statusLabel->setText(
+            QStringLiteral("Completed in %1 · Scanned %2 + %3 files%4")
+                .arg(QStringLiteral("%1s").arg(s.durationSeconds, 0, 'f', 1), QString::number(s.filesScannedA),
+                     QString::number(s.filesScannedB),
+                     s.scannedInParallel ? QStringLiteral(" · Parallel Dual-Drive I/O") : QString()));
     }
 }
 
@@ -385,9 +392,10 @@ void MainWindow::saveSession()
             : QStringLiteral("Scan_%1_vs_%2_%3.quorvelscan")
                   .arg(nameA.isEmpty() ? QStringLiteral("SourceA") : nameA,
                        nameB.isEmpty() ? QStringLiteral("SourceB") : nameB, stamp);
-    const QString path = askSavePath(this, QStringLiteral("Save Scan Results"), defaultName,
-                                     {QStringLiteral("Quorvel Session (*.quorvelscan)"), QStringLiteral("JSON (*.json)")},
-                                     {QStringLiteral("quorvelscan"), QStringLiteral("json")});
+    const QString path =
+        askSavePath(this, QStringLiteral("Save Scan Results"), defaultName,
+                    {QStringLiteral("Quorvel Session (*.quorvelscan)"), QStringLiteral("JSON (*.json)")},
+                    {QStringLiteral("quorvelscan"), QStringLiteral("json")});
     if (path.isEmpty())
         return;
     saveSessionFile(path);
@@ -463,8 +471,8 @@ void MainWindow::showAbout()
                        "Filesystem: %6<br>"
                        "UI Integration: %7</p>")
             .arg(esc(profile.osName), esc(profile.cpuArchitecture), QString::number(profile.logicalThreads),
-                 QString::number(profile.performanceCores), esc(profile.cryptoBackend),
-                 esc(profile.filesystemBackend), esc(profile.uiIntegration));
+                 QString::number(profile.performanceCores), esc(profile.cryptoBackend), esc(profile.filesystemBackend),
+                 esc(profile.uiIntegration));
     QMessageBox::about(this, QStringLiteral("About Quorvel"), body);
 }
 

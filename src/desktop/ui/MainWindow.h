@@ -22,8 +22,7 @@ class WelcomeWidget;
 /// The one top-level window. It keeps no state of its own besides its
 /// widgets: the page, the enabled actions and the status line are
 /// recomputed from the controller by `syncState`.
-class MainWindow : public QMainWindow
-{
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:

@@ -23,8 +23,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_view && event->type() == QEvent::FocusIn
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason
-            && !m_view->currentIndex().isValid() && m_view->model()) {
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason && !m_view->currentIndex().isValid()
+            && m_view->model()) {
             const QModelIndex first = m_view->model()->index(0, 0);
             if (first.isValid()) {
                 const QSignalBlocker blocker(m_view);

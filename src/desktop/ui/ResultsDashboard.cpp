@@ -60,7 +60,8 @@ void checkOnly(QButtonGroup *group, QAbstractButton *target)
 } // namespace
 
 ResultsDashboard::ResultsDashboard(AnalyzerController *controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+    : QWidget(parent)
+    , m_controller(controller)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,10 +111,14 @@ QWidget *ResultsDashboard::buildCardRow()
     row->setSpacing(10);
 
     m_exactCard = new StatCard(QStringLiteral("Exact Duplicates"), hig::glyph::check, hig::systemGreen(), m_cardRow);
-    m_bUpToDateCard = new StatCard(QStringLiteral("Drive B Up-to-Date"), hig::glyph::arrowUpRight, hig::systemBlue(), m_cardRow);
-    m_aUpToDateCard = new StatCard(QStringLiteral("Drive A Up-to-Date"), hig::glyph::arrowDownLeft, hig::systemPurple(), m_cardRow);
-    m_divergedCard = new StatCard(QStringLiteral("Diverged"), hig::glyph::chasingArrows, hig::systemOrange(), m_cardRow);
-    m_internalCard = new StatCard(QStringLiteral("Internal Duplicates"), hig::glyph::folderWithDot, hig::systemIndigo(), m_cardRow);
+    m_bUpToDateCard =
+        new StatCard(QStringLiteral("Drive B Up-to-Date"), hig::glyph::arrowUpRight, hig::systemBlue(), m_cardRow);
+    m_aUpToDateCard =
+        new StatCard(QStringLiteral("Drive A Up-to-Date"), hig::glyph::arrowDownLeft, hig::systemPurple(), m_cardRow);
+    m_divergedCard =
+        new StatCard(QStringLiteral("Diverged"), hig::glyph::chasingArrows, hig::systemOrange(), m_cardRow);
+    m_internalCard =
+        new StatCard(QStringLiteral("Internal Duplicates"), hig::glyph::folderWithDot, hig::systemIndigo(), m_cardRow);
     m_exactCard->setObjectName(QStringLiteral("exactCard"));
     m_bUpToDateCard->setObjectName(QStringLiteral("bUpToDateCard"));
     m_aUpToDateCard->setObjectName(QStringLiteral("aUpToDateCard"));
@@ -153,19 +158,19 @@ QWidget *ResultsDashboard::buildControlBar()
     auto *row1 = new QHBoxLayout;
     row1->setSpacing(6);
     m_segmentGroup = new QButtonGroup(this);
-    m_dualTreeSegment = makeLayoutSegment(bar, QStringLiteral("Dual Tree"), hig::glyph::twoPanes, int(LayoutMode::dualTree),
-                                          QStringLiteral("dualTreeSegment"));
-    m_decisionStudioSegment = makeLayoutSegment(bar, QStringLiteral("Decision Studio"), hig::glyph::balance,
-                                                int(LayoutMode::decisionStudio),
-                                                QStringLiteral("decisionStudioSegment"));
-    m_linkedTreeSegment = makeLayoutSegment(bar, QStringLiteral("Linked Tree"), hig::glyph::linkedNodes, int(LayoutMode::linkedTree),
-                                            QStringLiteral("linkedTreeSegment"));
-    m_singleTreeSegment = makeLayoutSegment(bar, QStringLiteral("Single Tree"), hig::glyph::indentedRows, int(LayoutMode::singleTree),
-                                            QStringLiteral("singleTreeSegment"));
-    m_matchListSegment = makeLayoutSegment(bar, QStringLiteral("Match List"), hig::glyph::listRows, int(LayoutMode::matchList),
-                                           QStringLiteral("matchListSegment"));
-    for (QPushButton *segment : {m_dualTreeSegment, m_decisionStudioSegment, m_linkedTreeSegment,
-                                 m_singleTreeSegment, m_matchListSegment})
+    m_dualTreeSegment = makeLayoutSegment(bar, QStringLiteral("Dual Tree"), hig::glyph::twoPanes,
+                                          int(LayoutMode::dualTree), QStringLiteral("dualTreeSegment"));
+    m_decisionStudioSegment =
+        makeLayoutSegment(bar, QStringLiteral("Decision Studio"), hig::glyph::balance, int(LayoutMode::decisionStudio),
+                          QStringLiteral("decisionStudioSegment"));
+    m_linkedTreeSegment = makeLayoutSegment(bar, QStringLiteral("Linked Tree"), hig::glyph::linkedNodes,
+                                            int(LayoutMode::linkedTree), QStringLiteral("linkedTreeSegment"));
+    m_singleTreeSegment = makeLayoutSegment(bar, QStringLiteral("Single Tree"), hig::glyph::indentedRows,
+                                            int(LayoutMode::singleTree), QStringLiteral("singleTreeSegment"));
+    m_matchListSegment = makeLayoutSegment(bar, QStringLiteral("Match List"), hig::glyph::listRows,
+                                           int(LayoutMode::matchList), QStringLiteral("matchListSegment"));
+    for (QPushButton *segment :
+         {m_dualTreeSegment, m_decisionStudioSegment, m_linkedTreeSegment, m_singleTreeSegment, m_matchListSegment})
         row1->addWidget(segment);
     // The search field takes the spare width first, up to its own most.
     row1->addStretch(0);
@@ -207,8 +212,8 @@ QWidget *ResultsDashboard::buildControlBar()
                                     QStringLiteral("bNewerPill"));
     m_aNewerPill = makeCategoryPill(bar, QStringLiteral("A Newer"), int(MatchCategory::sourceAIsSuperset),
                                     QStringLiteral("aNewerPill"));
-    m_divergedPill = makeCategoryPill(bar, QStringLiteral("Diverged"), int(MatchCategory::diverged),
-                                      QStringLiteral("divergedPill"));
+    m_divergedPill =
+        makeCategoryPill(bar, QStringLiteral("Diverged"), int(MatchCategory::diverged), QStringLiteral("divergedPill"));
     for (QPushButton *pill : {m_allPill, m_exactPill, m_bNewerPill, m_aNewerPill, m_divergedPill})
         row2->addWidget(pill);
     row2->addStretch();
@@ -310,11 +315,11 @@ void ResultsDashboard::refreshSummaryAndFilters()
     m_cardRow->setVisible(summary.has_value());
     if (summary) {
         const ScanSummary &s = *summary;
-        m_exactCard->setTexts(QStringLiteral("Exact Duplicates"), QString::number(s.exactDuplicatesCount),
-                              s.potentialReclaimableBytes > 0
-                                  ? QStringLiteral("~%1 redundant")
-                                        .arg(platform::formatByteSize(s.potentialReclaimableBytes))
-                                  : QString());
+        m_exactCard->setTexts(
+            QStringLiteral("Exact Duplicates"), QString::number(s.exactDuplicatesCount),
+            s.potentialReclaimableBytes > 0
+                ? QStringLiteral("~%1 redundant").arg(platform::formatByteSize(s.potentialReclaimableBytes))
+                : QString());
         m_bUpToDateCard->setTexts(single ? QStringLiteral("Folder B Up-to-Date") : QStringLiteral("Drive B Up-to-Date"),
                                   QString::number(s.sourceBSupersetCount), QStringLiteral("Supersets (+files in B)"));
         m_aUpToDateCard->setTexts(single ? QStringLiteral("Folder A Up-to-Date") : QStringLiteral("Drive A Up-to-Date"),
@@ -325,10 +330,9 @@ void ResultsDashboard::refreshSummaryAndFilters()
         const bool showInternal = internal >= 1 && !single;
         m_internalCard->setVisible(showInternal);
         if (showInternal)
-            m_internalCard->setTexts(QStringLiteral("Internal Duplicates"), QString::number(internal),
-                                     QStringLiteral("%1 in A · %2 in B")
-                                         .arg(s.internalAMatchesCount)
-                                         .arg(s.internalBMatchesCount));
+            m_internalCard->setTexts(
+                QStringLiteral("Internal Duplicates"), QString::number(internal),
+                QStringLiteral("%1 in A · %2 in B").arg(s.internalAMatchesCount).arg(s.internalBMatchesCount));
     }
 
     const std::optional<int> category = m_controller->categoryFilter();

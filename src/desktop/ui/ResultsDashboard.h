@@ -26,8 +26,7 @@ class StatCard;
 /// category pills, scope) and one view per layout. It owns no result data:
 /// every control writes into the controller, and everything shown is
 /// re-derived from the controller's signals.
-class ResultsDashboard : public QWidget
-{
+class ResultsDashboard : public QWidget {
     Q_OBJECT
 
 public:
@@ -50,8 +49,7 @@ private:
     QWidget *splitterPage(QWidget *left, int leftWidth, int rightWidth);
     QPushButton *makeLayoutSegment(QWidget *bar, const QString &text, int glyph, int layoutMode,
                                    const QString &objectName);
-    QPushButton *makeCategoryPill(QWidget *bar, const QString &text, int category,
-                                  const QString &objectName);
+    QPushButton *makeCategoryPill(QWidget *bar, const QString &text, int category, const QString &objectName);
     void toggleCategory(int category);
 
     AnalyzerController *m_controller;

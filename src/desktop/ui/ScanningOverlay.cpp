@@ -120,9 +120,8 @@ void ScanningOverlay::refresh()
     QString counters;
     switch (AnalysisPhase(m_controller->phase())) {
     case AnalysisPhase::ScanningA:
-        title = m_controller->mode() == int(AnalysisMode::singleVolume)
-                    ? QStringLiteral("Scanning Volume...")
-                    : QStringLiteral("Scanning Source A...");
+        title = m_controller->mode() == int(AnalysisMode::singleVolume) ? QStringLiteral("Scanning Volume...")
+                                                                        : QStringLiteral("Scanning Source A...");
         pill = QStringLiteral("Bulk Metadata I/O");
         path = messageOr(a, status);
         counters = countersOf(a);

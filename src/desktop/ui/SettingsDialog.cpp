@@ -93,16 +93,12 @@ SettingsDialog::SettingsDialog(const AnalyzerSettings &settings, QWidget *parent
     auto *filterLayout = new QVBoxLayout(filters);
     filterLayout->setSpacing(8);
     m_hiddenFilesCheck = new QCheckBox(
-        QStringLiteral("Ignore Hidden && OS System Files (.DS_Store, ._*, Thumbs.db, .Trashes)"),
-        filters);
+        QStringLiteral("Ignore Hidden && OS System Files (.DS_Store, ._*, Thumbs.db, .Trashes)"), filters);
     m_sampleHashCheck = new QCheckBox(
-        QStringLiteral("Enable Head/Tail Sample SHA-256 Verification during partial comparisons"),
-        filters);
-    m_sampleHashCheck->setToolTip(
-        QStringLiteral("Detects files that have the same byte size but different content."));
+        QStringLiteral("Enable Head/Tail Sample SHA-256 Verification during partial comparisons"), filters);
+    m_sampleHashCheck->setToolTip(QStringLiteral("Detects files that have the same byte size but different content."));
     m_parallelScanCheck = new QCheckBox(
-        QStringLiteral("Scan distinct physical drives simultaneously (auto-sequential on same drive)"),
-        filters);
+        QStringLiteral("Scan distinct physical drives simultaneously (auto-sequential on same drive)"), filters);
     m_parallelScanCheck->setToolTip(
         QStringLiteral("Uses OS volume IDs to scan two external drives in parallel while avoiding "
                        "HDD head thrashing on a single drive."));
@@ -120,10 +116,9 @@ SettingsDialog::SettingsDialog(const AnalyzerSettings &settings, QWidget *parent
     cardTitle->setFont(hig::mediumFont());
     const platform::HardwareProfile profile = platform::hardwareProfile();
     // One pass, so that a '%' in a profile text is never taken for a placeholder.
-    const QString details =
-        QStringLiteral("OS: %1  \u00B7  CPU: %2 (%3 threads)\nCrypto: %4\nFilesystem: %5\nUI: %6")
-            .arg(profile.osName, profile.cpuArchitecture, QString::number(profile.logicalThreads),
-                 profile.cryptoBackend, profile.filesystemBackend, profile.uiIntegration);
+    const QString details = QStringLiteral("OS: %1  \u00B7  CPU: %2 (%3 threads)\nCrypto: %4\nFilesystem: %5\nUI: %6")
+                                .arg(profile.osName, profile.cpuArchitecture, QString::number(profile.logicalThreads),
+                                     profile.cryptoBackend, profile.filesystemBackend, profile.uiIntegration);
     auto *cardDetails = new QLabel(details, platformCard);
     cardDetails->setTextFormat(Qt::PlainText); // texts from the system, never markup
     // A long system name wraps inside the card instead of widening the dialog.
@@ -181,8 +176,7 @@ void SettingsDialog::resetDefaults()
 void SettingsDialog::loadSettings(const AnalyzerSettings &settings)
 {
     m_minFilesSpin->setValue(settings.minFilesThreshold);
-    const int sizeIndex =
-        m_minSizeCombo->findData(qlonglong(settings.minSizeBytesThreshold), Qt::UserRole);
+    const int sizeIndex = m_minSizeCombo->findData(qlonglong(settings.minSizeBytesThreshold), Qt::UserRole);
     m_minSizeCombo->setCurrentIndex(sizeIndex >= 0 ? sizeIndex : kFallbackSizeIndex);
     m_similaritySlider->setValue(similarityPercent(settings.similarityThreshold));
     // An unchanged slider value emits nothing, so the label is set here too.

@@ -12,7 +12,9 @@
 namespace qv::ui {
 
 StatCard::StatCard(const QString &title, int symbol, const QColor &tint, QWidget *parent)
-    : QFrame(parent), m_symbol(symbol), m_tint(tint)
+    : QFrame(parent)
+    , m_symbol(symbol)
+    , m_tint(tint)
 {
     setProperty("higCard", true);
     setCursor(Qt::PointingHandCursor);

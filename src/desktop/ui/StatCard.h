@@ -9,8 +9,7 @@ namespace qv::ui {
 
 /// A clickable summary card: icon, title, a large value and an optional
 /// detail line. Selected cards get a border in their tint.
-class StatCard : public QFrame
-{
+class StatCard : public QFrame {
     Q_OBJECT
 
 public:

@@ -126,7 +126,8 @@ private:
         if (m_pending)
             return;
         m_pending = true;
-        QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fit(); }, Qt::QueuedConnection);
     }
 
     int depthOf(QModelIndex index) const
@@ -177,16 +178,15 @@ private:
 
         // The tree's own override is protected; the base class's is public.
         m_names->setMeasuring(true);
-        const int firstCharacters =
-            std::max(static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(kFolderColumn),
-                     kShownNameLength * em);
+        const int firstCharacters = std::max(
+            static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(kFolderColumn), kShownNameLength * em);
         m_names->setMeasuring(false);
         const OnScreen onScreen = widestOnScreen();
         // The column's title whole, and the start of every counterpart.
         m_counterpartLeast = std::max(m_header->sectionSizeHint(kCounterpartColumn), onScreen.counterpartStart);
         const int counterpartWanted =
-            std::max(m_counterpartLeast, m_userCounterpartWidth > 0 ? m_userCounterpartWidth
-                                                                    : std::min(onScreen.counterpart, 40 * em));
+            std::max(m_counterpartLeast,
+                     m_userCounterpartWidth > 0 ? m_userCounterpartWidth : std::min(onScreen.counterpart, 40 * em));
 
         int folder = firstCharacters;
         int counterpart = m_counterpartLeast;
@@ -293,12 +293,11 @@ void setupFolderTreeView(QTreeView *view)
     // Deep in a tree wider than its pane, a row made current shows its
     // name rather than its indentation. After the view's own scrolling to
     // the row, which keeps the start of the column in view.
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-                     [view](const QModelIndex &current) {
-                         QMetaObject::invokeMethod(
-                             view, [view, row = QPersistentModelIndex(current)] { showNameOf(view, row); },
-                             Qt::QueuedConnection);
-                     });
+    QObject::connect(
+        view->selectionModel(), &QItemSelectionModel::currentChanged, view, [view](const QModelIndex &current) {
+            QMetaObject::invokeMethod(
+                view, [view, row = QPersistentModelIndex(current)] { showNameOf(view, row); }, Qt::QueuedConnection);
+        });
 }
 
 // With a stack of its own: matched branches can be deeper than the call

@@ -28,8 +28,7 @@ QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
-QFrame *makeFeatureCard(int glyph, const QColor &color, const QString &title, const QString &body,
-                        QWidget *parent)
+QFrame *makeFeatureCard(int glyph, const QColor &color, const QString &title, const QString &body, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setProperty("higCard", true);
@@ -74,10 +73,10 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     layout->addWidget(title);
 
     auto *subtitleRow = new QHBoxLayout;
-    auto *subtitle = textLabel(
-        QStringLiteral("Compare external drives or backup folders to detect duplicate trees, out-of-date "
-                       "supersets, and diverged copies — even across renamed or moved paths."),
-        font(), this);
+    auto *subtitle =
+        textLabel(QStringLiteral("Compare external drives or backup folders to detect duplicate trees, out-of-date "
+                                 "supersets, and diverged copies — even across renamed or moved paths."),
+                  font(), this);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     subtitle->setMaximumWidth(560);
@@ -97,21 +96,21 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     auto *featureLayout = new QHBoxLayout(features);
     featureLayout->setContentsMargins(0, 0, 0, 0);
     featureLayout->setSpacing(14);
-    featureLayout->addWidget(makeFeatureCard(
-        hig::glyph::check, hig::systemGreen(), QStringLiteral("Exact Duplicates"),
-        QStringLiteral("Hardware-accelerated Merkle SHA-256 fingerprints match identical folder trees "
-                       "regardless of root name or mount point."),
-        features));
+    featureLayout->addWidget(
+        makeFeatureCard(hig::glyph::check, hig::systemGreen(), QStringLiteral("Exact Duplicates"),
+                        QStringLiteral("Hardware-accelerated Merkle SHA-256 fingerprints match identical folder trees "
+                                       "regardless of root name or mount point."),
+                        features));
     featureLayout->addWidget(makeFeatureCard(
         hig::glyph::arrowUpRight, hig::systemBlue(), QStringLiteral("Superset Detection"),
         QStringLiteral("Identifies which drive holds the newer, more complete copy when extra files have "
                        "been added over time."),
         features));
-    featureLayout->addWidget(makeFeatureCard(
-        hig::glyph::chasingArrows, hig::systemOrange(), QStringLiteral("Maximal Subtree Pruning"),
-        QStringLiteral("Suppresses noisy child-folder alerts when a parent directory already matches, "
-                       "keeping triage clean."),
-        features));
+    featureLayout->addWidget(
+        makeFeatureCard(hig::glyph::chasingArrows, hig::systemOrange(), QStringLiteral("Maximal Subtree Pruning"),
+                        QStringLiteral("Suppresses noisy child-folder alerts when a parent directory already matches, "
+                                       "keeping triage clean."),
+                        features));
     // Equal shares, so the three cards line up whatever their text.
     for (int i = 0; i < featureLayout->count(); ++i)
         featureLayout->setStretch(i, 1);

@@ -24,8 +24,8 @@ bool expandsSideways(const QLayoutItem *item)
 int neededHeight(const QLayoutItem *item, int width)
 {
     const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
-    return std::clamp(height, item->minimumSize().height(), std::max(item->minimumSize().height(),
-                                                                      item->maximumSize().height()));
+    return std::clamp(height, item->minimumSize().height(),
+                      std::max(item->minimumSize().height(), item->maximumSize().height()));
 }
 
 } // namespace

@@ -42,8 +42,8 @@ int wellFormedSequenceLength(const unsigned char *p, const unsigned char *end, c
     if (lead >= 0xF0 && lead <= 0xF4) {
         if (left < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
             return 0;
-        const char32_t cp = (char32_t(lead & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12)
-                            | (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        const char32_t cp = (char32_t(lead & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6)
+                            | (p[3] & 0x3F);
         if (cp < 0x10000 || cp > 0x10FFFF)
             return 0;
         *codePoint = cp;

@@ -30,8 +30,7 @@ class FileReplacement {
 public:
     /// `permissions` for the new file; without them it takes those of the
     /// file it replaces.
-    explicit FileReplacement(const QString &path,
-                             std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+    explicit FileReplacement(const QString &path, std::optional<QFileDevice::Permissions> permissions = std::nullopt);
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;

@@ -22,8 +22,7 @@ QString osPrettyName()
             if (!line.startsWith("PRETTY_NAME="))
                 continue;
             QByteArray value = line.mid(int(qstrlen("PRETTY_NAME=")));
-            if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\''))
-                && value.endsWith(value.at(0)))
+            if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\'')) && value.endsWith(value.at(0)))
                 value = value.mid(1, value.size() - 2);
             if (!value.isEmpty())
                 return QString::fromUtf8(value);

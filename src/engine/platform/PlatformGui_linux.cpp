@@ -63,12 +63,11 @@ void revealInFileManager(const QString &path)
     call << QStringList{QString::fromLatin1(fileUriOf(folder))} << QString();
     // An absent name that cannot be activated answers with an error at once.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder](QDBusPendingCallWatcher *finished) {
-                         if (finished->isError())
-                             openParentFolder(folder);
-                         finished->deleteLater();
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher *finished) {
+        if (finished->isError())
+            openParentFolder(folder);
+        finished->deleteLater();
+    });
 }
 
 QString fileManagerName()

@@ -69,8 +69,7 @@ QString Sha256Hasher::resultHex()
 
 QString sha256BackendName()
 {
-    return sha256Algorithm() ? QStringLiteral("OpenSSL SHA-256")
-                             : QStringLiteral("Qt QCryptographicHash SHA-256");
+    return sha256Algorithm() ? QStringLiteral("OpenSSL SHA-256") : QStringLiteral("Qt QCryptographicHash SHA-256");
 }
 
 } // namespace qv::platform

@@ -41,8 +41,7 @@ FileTable::Row FileTable::rowOf(QString key, FileItem &&file, QList<FileItem> &i
 
 FileTable FileTable::fromEntries(QList<Entry> entries)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &x, const Entry &y) { return x.key < y.key; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &x, const Entry &y) { return x.key < y.key; });
     FileTable table;
     table.m_rows.reserve(entries.size());
     // Of each run of one name, the last one given wins.

@@ -52,13 +52,26 @@ public:
         };
 
         const_iterator() = default;
-        const_iterator(const FileTable *table, qsizetype at) : m_table(table), m_at(at) {}
+        const_iterator(const FileTable *table, qsizetype at)
+            : m_table(table)
+            , m_at(at)
+        {
+        }
         const QString &key() const { return m_table->m_rows.at(m_at).name; }
         FileItem value() const { return m_table->fileAt(m_at); }
         FileItem operator*() const { return value(); }
         Arrow operator->() const { return Arrow{value()}; }
-        const_iterator &operator++() { ++m_at; return *this; }
-        const_iterator operator++(int) { const_iterator was = *this; ++m_at; return was; }
+        const_iterator &operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++m_at;
+            return was;
+        }
         difference_type operator-(const const_iterator &other) const { return m_at - other.m_at; }
         bool operator==(const const_iterator &other) const = default;
 

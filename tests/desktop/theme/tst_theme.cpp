@@ -7,13 +7,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -57,7 +57,8 @@ QColor pixelAt(const QImage &image, double fx, double fy)
 /// The colour of an "rgba(r,g,b,a)" text of the style sheet.
 QColor subtleColour(const QString &rgba)
 {
-    const QStringList parts = QString(rgba).remove(QStringLiteral("rgba(")).remove(QLatin1Char(')')).split(QLatin1Char(','));
+    const QStringList parts =
+        QString(rgba).remove(QStringLiteral("rgba(")).remove(QLatin1Char(')')).split(QLatin1Char(','));
     return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt());
 }
 
@@ -204,9 +205,11 @@ private slots:
         QTest::addColumn<QString>("hairline");
         QTest::addColumn<QString>("subtle");
         QTest::addColumn<QColor>("highlight");
-        QTest::newRow("light") << false << "#ffffff" << "rgba(0,0,0,24)" << "rgba(0,0,0,10)"
-                               << kLightHighlight;
-        QTest::newRow("dark") << true << "#28282c" << "rgba(255,255,255,28)"
+        QTest::newRow("light") << false << "#ffffff"
+                               << "rgba(0,0,0,24)"
+                               << "rgba(0,0,0,10)" << kLightHighlight;
+        QTest::newRow("dark") << true << "#28282c"
+                              << "rgba(255,255,255,28)"
                               << "rgba(255,255,255,12)" << kDarkHighlight;
     }
 
@@ -228,10 +231,8 @@ private slots:
         QVERIFY(sheet.contains(QStringLiteral("QPushButton[higPrimary=\"true\"] {"
                                               " background-color: %1;")
                                    .arg(highlight.name())));
-        QVERIFY(sheet.contains(QStringLiteral(":hover { background-color: %1;")
-                                   .arg(highlight.darker(110).name())));
-        QVERIFY(sheet.contains(QStringLiteral("QSplitter::handle { background-color: %1; }")
-                                   .arg(hairline)));
+        QVERIFY(sheet.contains(QStringLiteral(":hover { background-color: %1;").arg(highlight.darker(110).name())));
+        QVERIFY(sheet.contains(QStringLiteral("QSplitter::handle { background-color: %1; }").arg(hairline)));
         // The rules select on the properties: a card paints the card colour.
         QFrame plain;
         plain.resize(60, 40);
@@ -346,7 +347,8 @@ private slots:
         const auto check = [&faint](const QString &what, const QColor &text, const QColor &fill) {
             const double ratio = contrastRatio(text, fill);
             if (ratio < 4.5)
-                faint << QStringLiteral("%1: %2 on %3 is %4:1").arg(what, text.name(), fill.name()).arg(ratio, 0, 'f', 2);
+                faint
+                    << QStringLiteral("%1: %2 on %3 is %4:1").arg(what, text.name(), fill.name()).arg(ratio, 0, 'f', 2);
         };
         for (QLineEdit *edit : {search, plain}) {
             const QColor fill = paintedFillAndText(shot, &window, edit).first;
@@ -386,11 +388,10 @@ private slots:
                                << "QLabel, QPushButton {  background-color: #0a84ff;  color: white;"
                                   "  border: 1px solid #0a84ff;  border-radius: 10px;"
                                   "  padding: 3px 10px;  font-weight: 600;}";
-        QTest::newRow("tinted dark")
-            << true << false
-            << "QLabel, QPushButton {  background-color: rgba(10,132,255,56);  color: #0a84ff;"
-               "  border: 1px solid rgba(10,132,255,115);  border-radius: 10px;"
-               "  padding: 3px 10px;  font-weight: 600;}";
+        QTest::newRow("tinted dark") << true << false
+                                     << "QLabel, QPushButton {  background-color: rgba(10,132,255,56);  color: #0a84ff;"
+                                        "  border: 1px solid rgba(10,132,255,115);  border-radius: 10px;"
+                                        "  padding: 3px 10px;  font-weight: 600;}";
         QTest::newRow("tinted light")
             << false << false
             << "QLabel, QPushButton {  background-color: rgba(10,132,255,31);  color: #0a84ff;"
@@ -422,9 +423,8 @@ private slots:
         QTest::newRow("secondary text edit")
             << hig::secondaryTextEditSheet() << "QTextEdit { color: #94141414; background: transparent; }";
         QTest::newRow("pane caption") << hig::paneCaptionSheet(blue) << "color: #0a84ff; padding-left: 8px;";
-        QTest::newRow("card")
-            << hig::cardSheet(&frame)
-            << "QFrame { background-color: #ffffff; border: 1px solid rgba(0,0,0,24); border-radius: 10px; }";
+        QTest::newRow("card") << hig::cardSheet(
+            &frame) << "QFrame { background-color: #ffffff; border: 1px solid rgba(0,0,0,24); border-radius: 10px; }";
         QTest::newRow("card, tint on hover")
             << hig::cardSheet(&rows, blue)
             << "qv--ui--MatchRowView { background-color: #ffffff; border: 1px solid rgba(0,0,0,24);"
@@ -489,8 +489,10 @@ private slots:
         QFont bold = button->font();
         bold.setWeight(QFont::DemiBold);
         const int boldText = QFontMetrics(bold).horizontalAdvance(text);
-        QVERIFY2(button->width() >= boldText + iconSpace + 2 * (padding + border),
-                 qPrintable(QStringLiteral("%1 < %2").arg(button->width()).arg(boldText + iconSpace + 2 * (padding + border))));
+        QVERIFY2(
+            button->width() >= boldText + iconSpace + 2 * (padding + border),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(button->width()).arg(boldText + iconSpace + 2 * (padding + border))));
 
         // The white text on the accent fill ends inside the padding.
         const QImage image = button->grab().toImage();
@@ -579,8 +581,7 @@ private slots:
         const QImage image = glyphImage(glyph, color, 32);
         QCOMPARE(image.size(), QSize(64, 64));
         const QColor pixel = pixelAt(image, at.x(), at.y());
-        QVERIFY2(std::abs(pixel.alpha() - alpha) <= 2,
-                 qPrintable(QStringLiteral("alpha %1").arg(pixel.alpha())));
+        QVERIFY2(std::abs(pixel.alpha() - alpha) <= 2, qPrintable(QStringLiteral("alpha %1").arg(pixel.alpha())));
         if (alpha > 0) {
             QVERIFY(std::abs(pixel.red() - color.red()) <= 3);
             QVERIFY(std::abs(pixel.green() - color.green()) <= 3);

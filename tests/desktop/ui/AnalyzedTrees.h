@@ -9,12 +9,12 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QAbstractItemModel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,7 +87,8 @@ inline std::optional<FolderMatch> matchBetween(const AnalyzerController &control
                                                const QString &pathB)
 {
     for (const FolderMatch &match : controller.matches()) {
-        if (match.folderA.path.endsWith(QLatin1Char('/') + pathA) && match.folderB.path.endsWith(QLatin1Char('/') + pathB))
+        if (match.folderA.path.endsWith(QLatin1Char('/') + pathA)
+            && match.folderB.path.endsWith(QLatin1Char('/') + pathB))
             return match;
     }
     return std::nullopt;
@@ -124,8 +125,8 @@ inline void clickRow(QAbstractItemView *view, const QModelIndex &row)
 /// in the order they appear; each handler must close its dialog. False when
 /// a dialog did not appear, an unexpected one did, or one stayed open too
 /// long; such dialogs are closed, so that `trigger` always returns.
-inline bool withModalDialogs(const std::function<void()> &trigger,
-                             QList<std::function<void(QWidget *)>> handlers, int timeoutMs = 10000)
+inline bool withModalDialogs(const std::function<void()> &trigger, QList<std::function<void(QWidget *)>> handlers,
+                             int timeoutMs = 10000)
 {
     QWidget *const outer = QApplication::activeModalWidget();
     // Every dialog handled so far: one that is still closing may be the

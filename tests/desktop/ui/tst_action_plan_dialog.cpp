@@ -162,10 +162,11 @@ void TestActionPlanDialog::opensOnBashWithItsSummary()
     QLabel *summary = summaryLabel(&dialog);
     QVERIFY(summary);
     QCOMPARE(summary->textFormat(), Qt::PlainText);
-    QCOMPARE(summary->text(), QStringLiteral("1 sync operation(s) \u00B7 1 deletion(s) \u00B7 Estimated space reclaimed: ")
-                                  + platform::formatByteSize(12000)
-                                  + QStringLiteral("\nNothing on disk has been modified yet. Review the script "
-                                                   "carefully before running."));
+    QCOMPARE(summary->text(),
+             QStringLiteral("1 sync operation(s) \u00B7 1 deletion(s) \u00B7 Estimated space reclaimed: ")
+                 + platform::formatByteSize(12000)
+                 + QStringLiteral("\nNothing on disk has been modified yet. Review the script "
+                                  "carefully before running."));
     QVERIFY(button(&dialog, QStringLiteral("Done"))->isDefault());
 }
 
@@ -193,7 +194,8 @@ void TestActionPlanDialog::countsAgreeWithTheScript()
     // reach beside one it can: the summary counts what each script does.
     AnalysisSession session = m_controller->sessionSnapshot();
     for (FolderMatch &match : session.matches) {
-        if (match.folderA.path.endsWith(QLatin1String("srcA/Photos")) && match.folderB.path.endsWith(QLatin1String("srcB/Photos")))
+        if (match.folderA.path.endsWith(QLatin1String("srcA/Photos"))
+            && match.folderB.path.endsWith(QLatin1String("srcB/Photos")))
             match.folderB.path = QStringLiteral("relative/Photos");
         if (match.category == MatchCategory::exactDuplicate || match.category == MatchCategory::diverged)
             session.plannedActions.insert(match.id, PlannedAction::keepADeleteB);
@@ -211,10 +213,11 @@ void TestActionPlanDialog::countsAgreeWithTheScript()
     for (int index : {0, 1}) {
         combo->setCurrentIndex(index);
         const QString script = dialog.findChild<QPlainTextEdit *>()->toPlainText();
-        const QString expected = QStringLiteral("%1 sync operation(s) \u00B7 %2 deletion(s) \u00B7 Estimated space reclaimed: %3")
-                                     .arg(headerValue(script, QStringLiteral("# Staged Synchronizations: ")),
-                                          headerValue(script, QStringLiteral("# Staged Deletions: ")),
-                                          headerValue(script, QStringLiteral("# Estimated Space Reclaimed: ")));
+        const QString expected =
+            QStringLiteral("%1 sync operation(s) \u00B7 %2 deletion(s) \u00B7 Estimated space reclaimed: %3")
+                .arg(headerValue(script, QStringLiteral("# Staged Synchronizations: ")),
+                     headerValue(script, QStringLiteral("# Staged Deletions: ")),
+                     headerValue(script, QStringLiteral("# Estimated Space Reclaimed: ")));
         QCOMPARE(summaryLabel(&dialog)->text().section(QLatin1Char('\n'), 0, 0), expected);
     }
     m_controller->clearPlannedActions();
@@ -238,7 +241,8 @@ void TestActionPlanDialog::copyPutsTheScriptOnTheClipboard()
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(stable(copied), stable(controller.actionScript(0)));
     QVERIFY(copied.contains(QStringLiteral("\ndelete_redundant \"") + dir.filePath(QStringLiteral("b/")) + name
-                            + QStringLiteral("\" \"") + dir.filePath(QStringLiteral("a/")) + name + QStringLiteral("\"\n")));
+                            + QStringLiteral("\" \"") + dir.filePath(QStringLiteral("a/")) + name
+                            + QStringLiteral("\"\n")));
 
     const QString target = dir.filePath(QStringLiteral("plan.sh"));
     QVERIFY(exportTo(dialog, target));
@@ -251,11 +255,16 @@ void TestActionPlanDialog::exportWritesTheScript_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("earlierFile");
-    QTest::newRow("bash, new") << 0 << "plan.sh" << "plan.sh" << false;
-    QTest::newRow("bash, suffix added") << 0 << "plan" << "plan.sh" << false;
-    QTest::newRow("bash, over a private file") << 0 << "plan.sh" << "plan.sh" << true;
-    QTest::newRow("powershell, new") << 1 << "plan" << "plan.ps1" << false;
-    QTest::newRow("powershell, over a private file") << 1 << "plan.ps1" << "plan.ps1" << true;
+    QTest::newRow("bash, new") << 0 << "plan.sh"
+                               << "plan.sh" << false;
+    QTest::newRow("bash, suffix added") << 0 << "plan"
+                                        << "plan.sh" << false;
+    QTest::newRow("bash, over a private file") << 0 << "plan.sh"
+                                               << "plan.sh" << true;
+    QTest::newRow("powershell, new") << 1 << "plan"
+                                     << "plan.ps1" << false;
+    QTest::newRow("powershell, over a private file") << 1 << "plan.ps1"
+                                                     << "plan.ps1" << true;
 }
 
 void TestActionPlanDialog::exportWritesTheScript()
@@ -329,8 +338,7 @@ void TestActionPlanDialog::fullDiskLeavesTheEarlierFile()
         QFile filler(mountPoint + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(1024, 'f');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) { }
     }
 
     stageTwo();
@@ -340,7 +348,8 @@ void TestActionPlanDialog::fullDiskLeavesTheEarlierFile()
     QCOMPARE(text, QStringLiteral("No space left on device"));
     QCOMPARE(test::readFile(target), QByteArray(100, 'o'));
     QCOMPARE(modeOf(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(QDir(mountPoint).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("plan.sh")}));
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("plan.sh")}));
     m_controller->clearPlannedActions();
 }
 

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QThreadPool>
 
@@ -124,7 +124,8 @@ void TestDecisionStudioWidget::withoutResults()
     DecisionStudioWidget studio(&controller);
     studio.show();
     QCOMPARE(rowCount(studio.findChild<MatchRowView *>()), 0);
-    QVERIFY(labelStartingWith(&studio, {QStringLiteral("No actions staged yet \u2014 select a match below to decide")}));
+    QVERIFY(
+        labelStartingWith(&studio, {QStringLiteral("No actions staged yet \u2014 select a match below to decide")}));
     QVERIFY(!button(&studio, QStringLiteral("Review && Export Plan\u2026"))->isEnabled());
     for (const QString &segment : kSegments)
         QVERIFY(!button(&studio, segment)->isEnabled());
@@ -197,8 +198,7 @@ void TestDecisionStudioWidget::pills_data()
     QTest::addColumn<QString>("pill");
     QTest::addColumn<QStringList>("names");
     // Docs is staged; Photos appears three times (two copies in B).
-    QTest::newRow("All") << "All"
-                         << QStringList{"Photos", "Photos", "Photos", "Docs", "Music", "Work"};
+    QTest::newRow("All") << "All" << QStringList{"Photos", "Photos", "Photos", "Docs", "Music", "Work"};
     QTest::newRow("Undecided") << "Undecided" << QStringList{"Photos", "Photos", "Photos", "Music", "Work"};
     QTest::newRow("Dup") << "Dup" << QStringList{"Photos", "Photos", "Photos"};
     QTest::newRow("Superset") << "Superset" << QStringList{"Docs", "Music"};
@@ -322,10 +322,10 @@ void TestDecisionStudioWidget::summaryAgreesWithTheScript()
     const qsizetype skipped = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
         return line.trimmed().startsWith(QStringLiteral("# Skipped: "));
     });
-    QString expected = QStringLiteral("Staged: %1 deletion(s), %2 sync(s) \u00B7 Reclaimable: %3")
-                           .arg(header(QStringLiteral("# Staged Deletions: ")),
-                                header(QStringLiteral("# Staged Synchronizations: ")),
-                                header(QStringLiteral("# Estimated Space Reclaimed: ")));
+    QString expected =
+        QStringLiteral("Staged: %1 deletion(s), %2 sync(s) \u00B7 Reclaimable: %3")
+            .arg(header(QStringLiteral("# Staged Deletions: ")), header(QStringLiteral("# Staged Synchronizations: ")),
+                 header(QStringLiteral("# Estimated Space Reclaimed: ")));
     if (skipped > 0)
         expected += QStringLiteral(" \u00B7 %1 skipped").arg(skipped);
     QCOMPARE(summary()->text(), expected);
@@ -406,7 +406,8 @@ void TestDecisionStudioWidget::fitsTheSmallestWindow()
     QVERIFY2(width <= 960, qPrintable(QString::number(width)));
     for (QFrame *bar : m_studio->findChildren<QFrame *>()) {
         if (bar->property("higBar").toBool())
-            QVERIFY2(bar->minimumSizeHint().width() <= 960, qPrintable(QString::number(bar->minimumSizeHint().width())));
+            QVERIFY2(bar->minimumSizeHint().width() <= 960,
+                     qPrintable(QString::number(bar->minimumSizeHint().width())));
     }
 
     m_studio->resize(960, 680);

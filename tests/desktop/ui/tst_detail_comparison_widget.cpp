@@ -1,4 +1,6 @@
+#include "ScannedPair.h"
 #include "desktop/AnalyzerController.h"
+#include "desktop/PrivateSessionBus.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/DetailComparisonWidget.h"
 #include "desktop/ui/ElidedLabel.h"
@@ -7,9 +9,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformGui.h"
 #include "results/ResultVocabulary.h"
-#include "ScannedPair.h"
 #include "support/TestSupport.h"
-#include "desktop/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,8 +45,7 @@ bool g_privateBus = false;
 constexpr const char *kFileManagerService = "org.freedesktop.FileManager1";
 constexpr const char *kFileManagerPath = "/org/freedesktop/FileManager1";
 
-template<typename T>
-T *child(const QWidget &widget, const char *name)
+template<typename T> T *child(const QWidget &widget, const char *name)
 {
     return widget.findChild<T *>(QLatin1String(name));
 }
@@ -101,9 +100,9 @@ void show(QWidget &widget)
 }
 
 // The controls of the pair page that must neither be cut off nor overlap.
-constexpr const char *kPairControls[] = {"pairTitle", "scopePill", "categoryPill", "similarity", "cardAName",
-                                         "cardAPath", "cardASize", "cardAReveal", "cardACopy", "cardBName",
-                                         "cardBPath", "cardBSize", "cardBReveal", "cardBCopy", "verifyButton",
+constexpr const char *kPairControls[] = {"pairTitle",    "scopePill",  "categoryPill", "similarity", "cardAName",
+                                         "cardAPath",    "cardASize",  "cardAReveal",  "cardACopy",  "cardBName",
+                                         "cardBPath",    "cardBSize",  "cardBReveal",  "cardBCopy",  "verifyButton",
                                          "verifyResult", "fileFilter", "fileTabs"};
 
 QRect placeIn(const QWidget &widget, const char *name)
@@ -226,7 +225,7 @@ void TestDetailComparisonWidget::select(AnalyzerController &controller, const QS
 }
 
 std::shared_ptr<HierarchyTreeNode> TestDetailComparisonWidget::nodeOfTreeA(AnalyzerController &controller,
-                                                                            const QString &rel)
+                                                                           const QString &rel)
 {
     std::vector<std::shared_ptr<HierarchyTreeNode>> pending{controller.filteredTreeA()};
     while (!pending.empty()) {
@@ -274,30 +273,34 @@ void TestDetailComparisonWidget::pairPage_data()
     QTest::addColumn<int>("currentTab");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("exact pair") << "Photos/2019" << "Pictures/2019"
+    QTest::newRow("exact pair") << "Photos/2019"
+                                << "Pictures/2019"
                                 << QStringList{"2019  \u27f7  2019", "A \u27f7 B", "Exact Duplicate", "100% match"}
-                                << QStringList{"2019", m_pair.pathA + "/Photos/2019", "3 files \u00b7 4.7 KiB",
+                                << QStringList{"2019", m_pair.pathA + "/Photos/2019",   "3 files \u00b7 4.7 KiB",
                                                "2019", m_pair.pathB + "/Pictures/2019", "3 files \u00b7 4.7 KiB"}
-                                << QStringList{"Only in B (0)", "Only in A (0)", "Modified (0)", "Identical (3)"}
-                                << 3 << QStringList{"", "", "", "img1.jpg, img2.jpg, img3.jpg"};
-    QTest::newRow("superset pair") << "Docs" << "Docs"
+                                << QStringList{"Only in B (0)", "Only in A (0)", "Modified (0)", "Identical (3)"} << 3
+                                << QStringList{"", "", "", "img1.jpg, img2.jpg, img3.jpg"};
+    QTest::newRow("superset pair") << "Docs"
+                                   << "Docs"
                                    << QStringList{"Docs  \u27f7  Docs", "A \u27f7 B", "Drive B More Up-to-Date",
                                                   "67% match"}
-                                   << QStringList{"Docs", m_pair.pathA + "/Docs", "2 files \u00b7 2.4 KiB", "Docs",
-                                                  m_pair.pathB + "/Docs", "3 files \u00b7 3.8 KiB"}
+                                   << QStringList{"Docs", m_pair.pathA + "/Docs", "2 files \u00b7 2.4 KiB",
+                                                  "Docs", m_pair.pathB + "/Docs", "3 files \u00b7 3.8 KiB"}
                                    << QStringList{"Only in B (1)", "Only in A (0)", "Modified (0)", "Identical (2)"}
                                    << 0 << QStringList{"c.txt", "", "", "a.txt, b.txt"};
-    QTest::newRow("diverged pair") << "Music" << "Music"
+    QTest::newRow("diverged pair") << "Music"
+                                   << "Music"
                                    << QStringList{"Music  \u27f7  Music", "A \u27f7 B", "Diverged / Modified",
                                                   "50% match"}
-                                   << QStringList{"Music", m_pair.pathA + "/Music", "3 files \u00b7 6.2 KiB", "Music",
-                                                  m_pair.pathB + "/Music", "3 files \u00b7 6.3 KiB"}
+                                   << QStringList{"Music", m_pair.pathA + "/Music", "3 files \u00b7 6.2 KiB",
+                                                  "Music", m_pair.pathB + "/Music", "3 files \u00b7 6.3 KiB"}
                                    << QStringList{"Only in B (1)", "Only in A (1)", "Modified (0)", "Identical (2)"}
                                    << 0 << QStringList{"w.mp3", "z.mp3", "", "x.mp3, y.mp3"};
-    QTest::newRow("pair inside A") << "Archive" << "Old"
+    QTest::newRow("pair inside A") << "Archive"
+                                   << "Old"
                                    << QStringList{"Archive  \u27f7  Old", "Within A", "Exact Duplicate", "100% match"}
                                    << QStringList{"Archive", m_pair.pathA + "/Archive", "2 files \u00b7 2.2 KiB",
-                                                  "Old", m_pair.pathA + "/Old", "2 files \u00b7 2.2 KiB"}
+                                                  "Old",     m_pair.pathA + "/Old",     "2 files \u00b7 2.2 KiB"}
                                    << QStringList{"Only in B (0)", "Only in A (0)", "Modified (0)", "Identical (2)"}
                                    << 3 << QStringList{"", "", "", "Mail/m1.eml, Mail/m2.eml"};
 }
@@ -375,7 +378,8 @@ void TestDetailComparisonWidget::folderPage()
     QCOMPARE(page(widget), 2);
     QCOMPARE((QStringList{text(widget, "folderTitle"), text(widget, "folderStatusPill"), text(widget, "folderPath"),
                           text(widget, "folderSize")}),
-             (QStringList{"Notes", "Unique", m_pair.pathA + "/Notes", "1 files \u00b7 900 bytes \u00b7 0 direct subfolders"}));
+             (QStringList{"Notes", "Unique", m_pair.pathA + "/Notes",
+                          "1 files \u00b7 900 bytes \u00b7 0 direct subfolders"}));
     QCOMPARE(child<QLabel>(widget, "folderStatusPill")->styleSheet(),
              ui::hig::pillStyleSheet(ui::hig::nodeStatusColor(int(HierarchyNodeStatus::unmatched)), false));
 
@@ -541,16 +545,20 @@ void TestDetailComparisonWidget::verification_data()
 
     const QStringList two{"big.bin=40000", "small.bin=3000"};
     const QString green = QStringLiteral("green");
-    QTest::newRow("equal") << two << "" << "\u2713 2/2 sampled files verified identical via SHA-256" << green;
+    QTest::newRow("equal") << two << ""
+                           << "\u2713 2/2 sampled files verified identical via SHA-256" << green;
     QTest::newRow("one changed byte") << two << "change a byte of B/big.bin"
-                                      << "\u26a0 1 byte mismatches found (1 verified)" << "red";
+                                      << "\u26a0 1 byte mismatches found (1 verified)"
+                                      << "red";
     QTest::newRow("deleted after the scan") << two << "delete B/small.bin"
                                             << "\u2713 1/2 sampled files verified identical via SHA-256" << green;
-    QTest::newRow("all deleted after the scan")
-        << two << "delete B/small.bin B/big.bin" << "Files not currently mounted on disk (2 unreadable)" << "orange";
+    QTest::newRow("all deleted after the scan") << two << "delete B/small.bin B/big.bin"
+                                                << "Files not currently mounted on disk (2 unreadable)"
+                                                << "orange";
     // Head and tail stay as they were; only the size tells.
     QTest::newRow("grown in the middle") << two << "grow B/big.bin in the middle"
-                                         << "\u26a0 1 byte mismatches found (1 verified)" << "red";
+                                         << "\u26a0 1 byte mismatches found (1 verified)"
+                                         << "red";
     QTest::newRow("empty file") << QStringList{"empty.txt", "small.bin=3000"} << ""
                                 << "\u2713 2/2 sampled files verified identical via SHA-256" << green;
     QTest::newRow("empty file deleted after the scan")
@@ -561,9 +569,8 @@ void TestDetailComparisonWidget::verification_data()
         << "\u2713 1/2 sampled files verified identical via SHA-256" << green;
     // A hand-edited session points one entry at identical files outside
     // both folders; they are never opened.
-    QTest::newRow("entry climbing out with ..")
-        << two << "edit small.bin to ../outside.bin"
-        << "\u2713 1/2 sampled files verified identical via SHA-256" << green;
+    QTest::newRow("entry climbing out with ..") << two << "edit small.bin to ../outside.bin"
+                                                << "\u2713 1/2 sampled files verified identical via SHA-256" << green;
     QTest::newRow("entry with an absolute path") << two << "edit small.bin to /outside.bin"
                                                  << "\u2713 1/2 sampled files verified identical via SHA-256" << green;
 }
@@ -587,7 +594,8 @@ void TestDetailComparisonWidget::verification()
     AnalysisSession session;
     session.folderAPath = a;
     session.folderBPath = b;
-    const ComparisonResult result = ComparisonEngine(AnalyzerSettings()).compare(foldersA, foldersB, false, 0, {}, nullptr);
+    const ComparisonResult result =
+        ComparisonEngine(AnalyzerSettings()).compare(foldersA, foldersB, false, 0, {}, nullptr);
     QCOMPARE(result.matches.size(), 1);
     QCOMPARE(result.matches.first().category, MatchCategory::exactDuplicate);
     session.matches = result.matches;
@@ -621,9 +629,10 @@ void TestDetailComparisonWidget::verification()
         const QString sessionPath = dir.filePath(QStringLiteral("edited.quorvelscan"));
         QVERIFY(session.saveToFile(sessionPath));
         QByteArray json = qv::test::readFile(sessionPath);
-        const QString target = words.at(3) == QLatin1String("/outside.bin") ? dir.filePath(QStringLiteral("outside.bin"))
-                                                                            : words.at(3);
-        json.replace("\"relativePath\": \"" + words.at(1).toUtf8() + '"', "\"relativePath\": \"" + target.toUtf8() + '"');
+        const QString target =
+            words.at(3) == QLatin1String("/outside.bin") ? dir.filePath(QStringLiteral("outside.bin")) : words.at(3);
+        json.replace("\"relativePath\": \"" + words.at(1).toUtf8() + '"',
+                     "\"relativePath\": \"" + target.toUtf8() + '"');
         QFile file(sessionPath);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(json);
@@ -651,8 +660,9 @@ void TestDetailComparisonWidget::verification()
     const QColor wanted = color == QLatin1String("green") ? ui::hig::systemGreen()
                           : color == QLatin1String("red") ? ui::hig::systemRed()
                                                           : ui::hig::systemOrange();
-    QVERIFY2(child<QLabel>(widget, "verifyResult")->styleSheet().startsWith(
-                 QStringLiteral("color: %1;").arg(wanted.name(QColor::HexRgb))),
+    QVERIFY2(child<QLabel>(widget, "verifyResult")
+                 ->styleSheet()
+                 .startsWith(QStringLiteral("color: %1;").arg(wanted.name(QColor::HexRgb))),
              qPrintable(child<QLabel>(widget, "verifyResult")->styleSheet()));
 }
 

@@ -1,17 +1,17 @@
+#include "ScannedPair.h"
+#include "TreeText.h"
 #include "desktop/AnalyzerController.h"
 #include "desktop/ui/DualTreeWidget.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"
-#include "ScannedPair.h"
-#include "TreeText.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -131,8 +131,10 @@ void TestDualTreeWidget::captionsAndColumns()
     DualTreeWidget widget(&controller);
     controller.applySession(m_pair.session());
     show(widget);
-    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeACaption"))->fullText(), QStringLiteral("Source A \u2014 Alpha"));
-    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeBCaption"))->fullText(), QStringLiteral("Source B \u2014 Beta"));
+    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeACaption"))->fullText(),
+             QStringLiteral("Source A \u2014 Alpha"));
+    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeBCaption"))->fullText(),
+             QStringLiteral("Source B \u2014 Beta"));
     // The column layout survives the rebuilds.
     controller.setSearchText(QStringLiteral("docs"));
     controller.setSearchText(QString());
@@ -207,7 +209,8 @@ void TestDualTreeWidget::captionOfARootFolder()
     controller.applySession(session);
     DualTreeWidget widget(&controller);
     show(widget);
-    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeACaption"))->fullText(), QStringLiteral("Source A \u2014 /"));
+    QCOMPARE(widget.findChild<ui::ElidedLabel *>(QStringLiteral("treeACaption"))->fullText(),
+             QStringLiteral("Source A \u2014 /"));
 }
 
 void TestDualTreeWidget::counterpartRule_data()
@@ -217,14 +220,30 @@ void TestDualTreeWidget::counterpartRule_data()
     QTest::addColumn<QString>("currentA");
     QTest::addColumn<QString>("currentB");
 
-    QTest::newRow("exact pair, chosen in A") << true << "Photos/2019" << "Photos/2019" << "Pictures/2019";
-    QTest::newRow("exact pair, chosen in B") << false << "Pictures/2019" << "Photos/2019" << "Pictures/2019";
-    QTest::newRow("superset pair, chosen in A") << true << "Docs" << "Docs" << "Docs";
-    QTest::newRow("diverged pair, chosen in B") << false << "Music" << "Music" << "Music";
-    QTest::newRow("duplicate inside A, its folder A") << true << "Archive" << "Old" << "-";
-    QTest::newRow("duplicate inside A, its folder B") << true << "Old" << "Archive" << "-";
-    QTest::newRow("folder without a match") << true << "Photos" << "Photos" << "-";
-    QTest::newRow("root of B") << false << "" << "-" << "";
+    QTest::newRow("exact pair, chosen in A") << true << "Photos/2019"
+                                             << "Photos/2019"
+                                             << "Pictures/2019";
+    QTest::newRow("exact pair, chosen in B") << false << "Pictures/2019"
+                                             << "Photos/2019"
+                                             << "Pictures/2019";
+    QTest::newRow("superset pair, chosen in A") << true << "Docs"
+                                                << "Docs"
+                                                << "Docs";
+    QTest::newRow("diverged pair, chosen in B") << false << "Music"
+                                                << "Music"
+                                                << "Music";
+    QTest::newRow("duplicate inside A, its folder A") << true << "Archive"
+                                                      << "Old"
+                                                      << "-";
+    QTest::newRow("duplicate inside A, its folder B") << true << "Old"
+                                                      << "Archive"
+                                                      << "-";
+    QTest::newRow("folder without a match") << true << "Photos"
+                                            << "Photos"
+                                            << "-";
+    QTest::newRow("root of B") << false << ""
+                               << "-"
+                               << "";
 }
 
 void TestDualTreeWidget::counterpartRule()

@@ -25,7 +25,9 @@ using namespace qv::ui;
 namespace {
 
 // "Fotos-Übersicht" in Latin-1: a folder name that is not valid UTF-8.
-const QByteArray kLatin1Name("Fotos-\xDC" "bersicht", 15);
+const QByteArray kLatin1Name("Fotos-\xDC"
+                             "bersicht",
+                             15);
 
 // One dragged item, as a file manager names it in its text/uri-list.
 QByteArray uriOf(const QByteArray &pathBytes)
@@ -82,10 +84,17 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shownPath");
 
-        QTest::newRow("empty") << QString() << "Drop folder or click Choose…" << "No folder selected";
-        QTest::newRow("folder") << "/media/backup/Photos" << "Photos" << "/media/backup/Photos";
-        QTest::newRow("root has no file name") << "/" << "/" << "/";
-        QTest::newRow("markup in the name") << "/mnt/<b>bold  & <i>" << "<b>bold  & <i>" << "/mnt/<b>bold  & <i>";
+        QTest::newRow("empty") << QString() << "Drop folder or click Choose…"
+                               << "No folder selected";
+        QTest::newRow("folder") << "/media/backup/Photos"
+                                << "Photos"
+                                << "/media/backup/Photos";
+        QTest::newRow("root has no file name") << "/"
+                                               << "/"
+                                               << "/";
+        QTest::newRow("markup in the name") << "/mnt/<b>bold  & <i>"
+                                            << "<b>bold  & <i>"
+                                            << "/mnt/<b>bold  & <i>";
     }
 
     void showsPathOrPrompts()
@@ -109,8 +118,8 @@ private slots:
 
     void longPathIsElidedInTheMiddle()
     {
-        const QString path = QStringLiteral("/media/backup/") + QString(60, QLatin1Char('x'))
-                             + QStringLiteral("/Holiday 2019");
+        const QString path =
+            QStringLiteral("/media/backup/") + QString(60, QLatin1Char('x')) + QStringLiteral("/Holiday 2019");
         FolderDropCard card(QStringLiteral("SOURCE A"), QColor(155, 81, 224));
         card.resize(300, card.sizeHint().height());
         card.show();
@@ -134,28 +143,27 @@ private slots:
 
         const QByteArray root = qv::platform::encodeFileName(m_root.path());
         const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QTest::newRow("one folder") << QList<QByteArray>{uriOf(root + "/Photos")} << all
-                                    << Qt::KeyboardModifiers() << root + "/Photos";
-        QTest::newRow("folder with trailing slash") << QList<QByteArray>{uriOf(root + "/Photos/")} << all
-                                                    << Qt::KeyboardModifiers() << root + "/Photos";
-        QTest::newRow("a file") << QList<QByteArray>{uriOf(root + "/notes.txt")} << all
-                                << Qt::KeyboardModifiers() << QByteArray();
+        QTest::newRow("one folder") << QList<QByteArray>{uriOf(root + "/Photos")} << all << Qt::KeyboardModifiers()
+                                    << root + "/Photos";
+        QTest::newRow("folder with trailing slash")
+            << QList<QByteArray>{uriOf(root + "/Photos/")} << all << Qt::KeyboardModifiers() << root + "/Photos";
+        QTest::newRow("a file") << QList<QByteArray>{uriOf(root + "/notes.txt")} << all << Qt::KeyboardModifiers()
+                                << QByteArray();
         QTest::newRow("file then two folders")
-            << QList<QByteArray>{uriOf(root + "/notes.txt"), uriOf(root + "/Music"), uriOf(root + "/Photos")}
-            << all << Qt::KeyboardModifiers() << root + "/Music";
+            << QList<QByteArray>{uriOf(root + "/notes.txt"), uriOf(root + "/Music"), uriOf(root + "/Photos")} << all
+            << Qt::KeyboardModifiers() << root + "/Music";
         QTest::newRow("web link and missing folder")
-            << QList<QByteArray>{"https://example.org/Photos", uriOf(root + "/gone")} << all
-            << Qt::KeyboardModifiers() << QByteArray();
-        QTest::newRow("another host") << QList<QByteArray>{"file://fileserver" + uriOf(root + "/Photos").mid(7)}
-                                      << all << Qt::KeyboardModifiers() << QByteArray();
+            << QList<QByteArray>{"https://example.org/Photos", uriOf(root + "/gone")} << all << Qt::KeyboardModifiers()
+            << QByteArray();
+        QTest::newRow("another host") << QList<QByteArray>{"file://fileserver" + uriOf(root + "/Photos").mid(7)} << all
+                                      << Qt::KeyboardModifiers() << QByteArray();
         QTest::newRow("name not valid UTF-8") << QList<QByteArray>{uriOf(root + '/' + kLatin1Name)} << all
                                               << Qt::KeyboardModifiers() << root + '/' + kLatin1Name;
         QTest::newRow("move proposed is taken as copy") << QList<QByteArray>{uriOf(root + "/Photos")} << all
-                                                        << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                                        << root + "/Photos";
-        QTest::newRow("move only is refused") << QList<QByteArray>{uriOf(root + "/Photos")}
-                                              << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
-                                              << QByteArray();
+                                                        << Qt::KeyboardModifiers(Qt::ShiftModifier) << root + "/Photos";
+        QTest::newRow("move only is refused")
+            << QList<QByteArray>{uriOf(root + "/Photos")} << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
+            << QByteArray();
     }
 
     void dragAndDrop()

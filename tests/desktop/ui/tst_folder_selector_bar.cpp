@@ -35,7 +35,9 @@ namespace {
 constexpr int kRunTimeoutMs = 20000;
 
 // "Fotos-Übersicht" in Latin-1: a folder name that is not valid UTF-8.
-const QByteArray kLatin1Name("Fotos-\xDC" "bersicht", 15);
+const QByteArray kLatin1Name("Fotos-\xDC"
+                             "bersicht",
+                             15);
 
 QPushButton *buttonWithText(const QWidget &bar, const QString &text)
 {
@@ -130,8 +132,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
-        QVERIFY(qv::test::makeTree(m_root.path(), {"A/x/one.bin=2000", "A/x/two.bin=2000", "B/x/one.bin=2000",
-                                                   "B/x/two.bin=2000", "C/"}));
+        QVERIFY(qv::test::makeTree(
+            m_root.path(), {"A/x/one.bin=2000", "A/x/two.bin=2000", "B/x/one.bin=2000", "B/x/two.bin=2000", "C/"}));
         m_a = m_root.filePath(QStringLiteral("A"));
         m_b = m_root.filePath(QStringLiteral("B"));
         m_latin1 = qv::platform::encodeFileName(m_root.path()) + '/' + kLatin1Name;
@@ -206,7 +208,8 @@ private slots:
         QCOMPARE(check->isEnabled(), !busy);
         QVERIFY(check->isChecked());
 
-        QCOMPARE(bar.cardA()->titleLabel()->text(), single ? QStringLiteral("VOLUME / FOLDER") : QStringLiteral("SOURCE A"));
+        QCOMPARE(bar.cardA()->titleLabel()->text(),
+                 single ? QStringLiteral("VOLUME / FOLDER") : QStringLiteral("SOURCE A"));
         QCOMPARE(bar.cardB()->titleLabel()->text(), QStringLiteral("SOURCE B"));
         QCOMPARE(shownPath(bar.cardA()), hasA ? a : QStringLiteral("No folder selected"));
         QCOMPARE(shownPath(bar.cardB()), hasB ? m_b : QStringLiteral("No folder selected"));

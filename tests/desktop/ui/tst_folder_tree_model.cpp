@@ -1,8 +1,8 @@
+#include "ScannedPair.h"
 #include "desktop/HierarchyTree.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "engine/platform/Platform.h"
-#include "ScannedPair.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -148,13 +148,12 @@ void TestFolderTreeModel::rowsAndTextsOfScannedTrees_data()
                                            "    Mail | Unique | — | 2 | 2.2 KiB",
                                            "  Photos | 1 matched subfolder | — | 3 | 4.7 KiB",
                                            "    2019 | Exact Match | ⟷ Pictures/2019 | 3 | 4.7 KiB"};
-    QTest::newRow("tree B") << false
-                            << QStringList{"Beta | 3 matched subfolders | — | 10 | 15.5 KiB",
-                                           "  Docs | Superset (+1) | ⟷ Docs | 3 | 3.8 KiB",
-                                           "  Music | Diverged | ⟷ Music | 3 | 6.3 KiB",
-                                           "  Pictures | 1 matched subfolder | — | 4 | 5.5 KiB",
-                                           "    2019 | Exact Match | ⟷ Photos/2019 | 3 | 4.7 KiB",
-                                           "    Misc | Unique | — | 1 | 800 bytes"};
+    QTest::newRow("tree B") << false << QStringList{"Beta | 3 matched subfolders | — | 10 | 15.5 KiB",
+                                                    "  Docs | Superset (+1) | ⟷ Docs | 3 | 3.8 KiB",
+                                                    "  Music | Diverged | ⟷ Music | 3 | 6.3 KiB",
+                                                    "  Pictures | 1 matched subfolder | — | 4 | 5.5 KiB",
+                                                    "    2019 | Exact Match | ⟷ Photos/2019 | 3 | 4.7 KiB",
+                                                    "    Misc | Unique | — | 1 | 800 bytes"};
 }
 
 void TestFolderTreeModel::rowsAndTextsOfScannedTrees()
@@ -162,8 +161,7 @@ void TestFolderTreeModel::rowsAndTextsOfScannedTrees()
     QFETCH(bool, isTreeA);
     QFETCH(QStringList, expected);
     FolderTreeModel model;
-    model.setRoot(buildHierarchyTree(isTreeA ? m_pair.foldersA : m_pair.foldersB, m_pair.result.matches,
-                                     isTreeA, 0));
+    model.setRoot(buildHierarchyTree(isTreeA ? m_pair.foldersA : m_pair.foldersB, m_pair.result.matches, isTreeA, 0));
     QCOMPARE(dump(model), expected);
 }
 
@@ -182,19 +180,32 @@ void TestFolderTreeModel::rolesOfScannedTree_data()
     const int contains = int(HierarchyNodeStatus::containsMatches);
     const int identical = int(HierarchyNodeStatus::identical);
     const int older = int(HierarchyNodeStatus::otherSideNewer);
-    QTest::newRow("root folder") << "" << 0 << contains << "" << "" << false;
-    QTest::newRow("root status") << "" << 1 << contains << "small semibold" << "status" << false;
-    QTest::newRow("root counterpart") << "" << 2 << contains << "" << "secondary" << false;
-    QTest::newRow("root files") << "" << 3 << contains << "mono" << "secondary" << true;
-    QTest::newRow("root size") << "" << 4 << contains << "mono" << "secondary" << true;
-    QTest::newRow("matched folder") << "Photos/2019" << 0 << identical << "medium" << "" << false;
-    QTest::newRow("matched status") << "Photos/2019" << 1 << identical << "small semibold" << "status" << false;
-    QTest::newRow("subset folder") << "Docs" << 0 << older << "medium" << "" << false;
-    QTest::newRow("subset size") << "Docs" << 4 << older << "mono" << "secondary" << true;
-    QTest::newRow("unmatched folder") << "Notes" << 0 << unmatched << "" << "secondary" << false;
-    QTest::newRow("unmatched status") << "Notes" << 1 << unmatched << "" << "status" << false;
-    QTest::newRow("unmatched files") << "Notes" << 3 << unmatched << "mono" << "secondary" << true;
-    QTest::newRow("unmatched below a match") << "Archive/Mail" << 0 << unmatched << "" << "secondary" << false;
+    QTest::newRow("root folder") << "" << 0 << contains << ""
+                                 << "" << false;
+    QTest::newRow("root status") << "" << 1 << contains << "small semibold"
+                                 << "status" << false;
+    QTest::newRow("root counterpart") << "" << 2 << contains << ""
+                                      << "secondary" << false;
+    QTest::newRow("root files") << "" << 3 << contains << "mono"
+                                << "secondary" << true;
+    QTest::newRow("root size") << "" << 4 << contains << "mono"
+                               << "secondary" << true;
+    QTest::newRow("matched folder") << "Photos/2019" << 0 << identical << "medium"
+                                    << "" << false;
+    QTest::newRow("matched status") << "Photos/2019" << 1 << identical << "small semibold"
+                                    << "status" << false;
+    QTest::newRow("subset folder") << "Docs" << 0 << older << "medium"
+                                   << "" << false;
+    QTest::newRow("subset size") << "Docs" << 4 << older << "mono"
+                                 << "secondary" << true;
+    QTest::newRow("unmatched folder") << "Notes" << 0 << unmatched << ""
+                                      << "secondary" << false;
+    QTest::newRow("unmatched status") << "Notes" << 1 << unmatched << ""
+                                      << "status" << false;
+    QTest::newRow("unmatched files") << "Notes" << 3 << unmatched << "mono"
+                                     << "secondary" << true;
+    QTest::newRow("unmatched below a match") << "Archive/Mail" << 0 << unmatched << ""
+                                             << "secondary" << false;
 }
 
 void TestFolderTreeModel::rolesOfScannedTree()
@@ -259,8 +270,7 @@ void TestFolderTreeModel::rolesOfScannedTree()
     tip.setHtml(index.data(Qt::ToolTipRole).toString());
     QCOMPARE(tip.toPlainText(), QStringLiteral("%1\n%2 files \u00b7 %3\nStatus: %4")
                                     .arg(n->path, QString::number(n->totalFilesCount),
-                                         qv::platform::formatByteSize(n->totalByteSize),
-                                         qv::ui::nodeStatusText(*n)));
+                                         qv::platform::formatByteSize(n->totalByteSize), qv::ui::nodeStatusText(*n)));
 }
 
 void TestFolderTreeModel::indexForPath_data()
@@ -268,17 +278,26 @@ void TestFolderTreeModel::indexForPath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expectedId");
     QTest::addColumn<int>("expectedRow");
-    QTest::newRow("empty path is the root") << "" << "root" << 0;
+    QTest::newRow("empty path is the root") << ""
+                                            << "root" << 0;
     // A scanned system volume has a top-level folder called "root", whose
     // id is "root" as well.
-    QTest::newRow("folder called root") << "root" << "root" << 4;
-    QTest::newRow("first child") << "a" << "a" << 0;
-    QTest::newRow("second child") << "b" << "b" << 1;
-    QTest::newRow("grandchild") << "b/c" << "b/c" << 0;
-    QTest::newRow("absent") << "zzz" << "" << -1;
-    QTest::newRow("differs in case") << "B" << "" << -1;
-    QTest::newRow("the root under its own relative path") << "top" << "root" << 0;
-    QTest::newRow("later node of a repeated path wins") << "dup" << "dup-second" << 3;
+    QTest::newRow("folder called root") << "root"
+                                        << "root" << 4;
+    QTest::newRow("first child") << "a"
+                                 << "a" << 0;
+    QTest::newRow("second child") << "b"
+                                  << "b" << 1;
+    QTest::newRow("grandchild") << "b/c"
+                                << "b/c" << 0;
+    QTest::newRow("absent") << "zzz"
+                            << "" << -1;
+    QTest::newRow("differs in case") << "B"
+                                     << "" << -1;
+    QTest::newRow("the root under its own relative path") << "top"
+                                                          << "root" << 0;
+    QTest::newRow("later node of a repeated path wins") << "dup"
+                                                        << "dup-second" << 3;
 }
 
 void TestFolderTreeModel::indexForPath()

@@ -103,14 +103,18 @@ void TestLinkedTreeWidget::rowTexts_data()
     QTest::addColumn<QString>("counterpart");
     QTest::addColumn<QString>("relation");
     QTest::addColumn<qint64>("bytes");
-    QTest::newRow("duplicate") << "srcA/Photos" << "srcB/Old/Photos" << QStringLiteral("\u27F7  Old/Photos")
+    QTest::newRow("duplicate") << "srcA/Photos"
+                               << "srcB/Old/Photos" << QStringLiteral("\u27F7  Old/Photos")
                                << QStringLiteral("Duplicate \u00B7 100%") << qint64(12000);
-    QTest::newRow("B superset") << "srcA/Docs" << "srcB/Docs" << QStringLiteral("\u27F7  Docs")
+    QTest::newRow("B superset") << "srcA/Docs"
+                                << "srcB/Docs" << QStringLiteral("\u27F7  Docs")
                                 << QStringLiteral("B has +files \u00B7 67%") << qint64(6000);
-    QTest::newRow("A superset") << "srcA/Music" << "srcB/Music" << QStringLiteral("\u27F7  Music")
+    QTest::newRow("A superset") << "srcA/Music"
+                                << "srcB/Music" << QStringLiteral("\u27F7  Music")
                                 << QStringLiteral("A has +files \u00B7 67%") << qint64(6000);
-    QTest::newRow("diverged") << "srcA/Work" << "srcB/Work" << QStringLiteral("\u27F7  Work")
-                              << QStringLiteral("Diverged \u00B7 67%") << qint64(7500);
+    QTest::newRow("diverged") << "srcA/Work"
+                              << "srcB/Work" << QStringLiteral("\u27F7  Work") << QStringLiteral("Diverged \u00B7 67%")
+                              << qint64(7500);
 }
 
 void TestLinkedTreeWidget::rowTexts()

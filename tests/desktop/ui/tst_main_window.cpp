@@ -1,10 +1,10 @@
 #include "desktop/AnalyzerController.h"
+#include "desktop/DesktopFixture.h"
 #include "desktop/theme/Theme.h"
-#include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/FolderSelectorBar.h"
+#include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/MainWindow.h"
 #include "desktop/ui/StatCard.h"
-#include "desktop/DesktopFixture.h"
 #include "engine/platform/Platform.h"
 #include "results/AnalysisSession.h"
 
@@ -20,8 +20,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -66,13 +66,11 @@ QString readFailureBox(QMessageBox *box)
     return plain ? text : QStringLiteral("(as markup) ") + text;
 }
 
-
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
 
-class TestMainWindow : public QObject
-{
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -429,11 +427,21 @@ void TestMainWindow::defaultSessionNames_data()
     QTest::addColumn<QString>("folderA");
     QTest::addColumn<QString>("folderB");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("two folders") << 0 << "/media/old/Photos" << "/media/new/Backup" << "Scan_Photos_vs_Backup_";
-    QTest::newRow("A at a drive root") << 0 << "/" << "/media/new/Backup" << "Scan_SourceA_vs_Backup_";
-    QTest::newRow("B at a drive root") << 0 << "/media/old/Photos" << "/" << "Scan_Photos_vs_SourceB_";
-    QTest::newRow("single volume") << 1 << "/media/old/Photos" << "" << "Scan_Photos_";
-    QTest::newRow("single volume at a root") << 1 << "/" << "" << "Scan_Volume_";
+    QTest::newRow("two folders") << 0 << "/media/old/Photos"
+                                 << "/media/new/Backup"
+                                 << "Scan_Photos_vs_Backup_";
+    QTest::newRow("A at a drive root") << 0 << "/"
+                                       << "/media/new/Backup"
+                                       << "Scan_SourceA_vs_Backup_";
+    QTest::newRow("B at a drive root") << 0 << "/media/old/Photos"
+                                       << "/"
+                                       << "Scan_Photos_vs_SourceB_";
+    QTest::newRow("single volume") << 1 << "/media/old/Photos"
+                                   << ""
+                                   << "Scan_Photos_";
+    QTest::newRow("single volume at a root") << 1 << "/"
+                                             << ""
+                                             << "Scan_Volume_";
 }
 
 void TestMainWindow::defaultSessionNames()
@@ -463,8 +471,8 @@ void TestMainWindow::defaultSessionNames()
     action(QStringLiteral("Save Scan Results…"))->trigger();
     QVERIFY(script.done());
     QCOMPARE(QFileInfo(proposed).absolutePath(), QDir::currentPath());
-    const QRegularExpression shape(QStringLiteral("^%1\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.quorvelscan$")
-                                       .arg(QRegularExpression::escape(prefix)));
+    const QRegularExpression shape(
+        QStringLiteral("^%1\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.quorvelscan$").arg(QRegularExpression::escape(prefix)));
     QVERIFY2(shape.match(QFileInfo(proposed).fileName()).hasMatch(), qPrintable(proposed));
 }
 
@@ -587,7 +595,9 @@ void TestMainWindow::exportFailedParentIsAFile()
     QVERIFY(qv::test::writeFile(parent, 10));
     QString box;
     ModalScript script;
-    script.then<QFileDialog>([parent](QFileDialog *dialog) { typeAndAccept(dialog, parent + QStringLiteral("/report.md")); })
+    script
+        .then<QFileDialog>(
+            [parent](QFileDialog *dialog) { typeAndAccept(dialog, parent + QStringLiteral("/report.md")); })
         .then<QMessageBox>([&box](QMessageBox *message) { box = readFailureBox(message); });
     action(QStringLiteral("Export Markdown Report…"))->trigger();
     QVERIFY2(box.startsWith(QStringLiteral("Export Failed|")), qPrintable(box));
@@ -600,7 +610,7 @@ void TestMainWindow::exportFailedOnAFullDisk()
     const QString mountPoint = m_dir.filePath(QStringLiteral("small disk"));
     QVERIFY(QDir().mkpath(mountPoint));
     if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                     QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint})
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint})
         != 0)
         QSKIP("mounting a small tmpfs is not allowed here");
     const auto unmount = qScopeGuard([mountPoint] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
@@ -612,13 +622,13 @@ void TestMainWindow::exportFailedOnAFullDisk()
     QFile filler(mountPoint + QStringLiteral("/filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(1024, 'f');
-    while (filler.write(block) == block.size()) {
-    }
+    while (filler.write(block) == block.size()) { }
     filler.close();
 
     QString box;
     ModalScript script;
-    script.then<QFileDialog>([target](QFileDialog *dialog) { typeAndAccept(dialog, target); })
+    script
+        .then<QFileDialog>([target](QFileDialog *dialog) { typeAndAccept(dialog, target); })
         // The dialog asks before replacing the earlier report.
         .then<QMessageBox>([](QMessageBox *replace) { replace->button(QMessageBox::Yes)->click(); })
         .then<QMessageBox>([&box](QMessageBox *message) { box = readFailureBox(message); });

@@ -89,13 +89,17 @@ void TestMatchListWidget::rowsFollowTheVisibleMatches()
         QString text;
     } rows[] = {
         {"srcA/Photos", "srcB/Old/Photos",
-         QStringLiteral("Photos \u27F7 Photos\nDuplicate \u00B7 100% \u00B7 3 files \u00B7 ") + platform::formatByteSize(12000)},
+         QStringLiteral("Photos \u27F7 Photos\nDuplicate \u00B7 100% \u00B7 3 files \u00B7 ")
+             + platform::formatByteSize(12000)},
         {"srcA/Docs", "srcB/Docs",
-         QStringLiteral("Docs \u27F7 Docs\nB has +files \u00B7 67% \u00B7 2 files \u00B7 ") + platform::formatByteSize(6000)},
+         QStringLiteral("Docs \u27F7 Docs\nB has +files \u00B7 67% \u00B7 2 files \u00B7 ")
+             + platform::formatByteSize(6000)},
         {"srcA/Music", "srcB/Music",
-         QStringLiteral("Music \u27F7 Music\nA has +files \u00B7 67% \u00B7 2 files \u00B7 ") + platform::formatByteSize(6000)},
+         QStringLiteral("Music \u27F7 Music\nA has +files \u00B7 67% \u00B7 2 files \u00B7 ")
+             + platform::formatByteSize(6000)},
         {"srcA/Work", "srcB/Work",
-         QStringLiteral("Work \u27F7 Work\nDiverged \u00B7 67% \u00B7 4 files \u00B7 ") + platform::formatByteSize(7500)},
+         QStringLiteral("Work \u27F7 Work\nDiverged \u00B7 67% \u00B7 4 files \u00B7 ")
+             + platform::formatByteSize(7500)},
     };
     for (const auto &row : rows) {
         const std::optional<FolderMatch> match = test::matchBetween(*m_controller, row.a, row.b);
@@ -134,7 +138,8 @@ void TestMatchListWidget::stagedTag()
 void TestMatchListWidget::choosingARowSelectsItsMatch()
 {
     for (const char *a : {"srcA/Music", "srcA/Work"}) {
-        const std::optional<FolderMatch> match = test::matchBetween(*m_controller, a, QString(a).replace("srcA", "srcB"));
+        const std::optional<FolderMatch> match =
+            test::matchBetween(*m_controller, a, QString(a).replace("srcA", "srcB"));
         QVERIFY(match);
         test::clickRow(m_list, test::rowFor(m_list, match->id));
         QCOMPARE(m_controller->selectedMatchId(), match->id);
@@ -154,7 +159,8 @@ void TestMatchListWidget::rebuildKeepsTheSelection()
     m_controller->setSortKey(int(MatchSortKey::name));
     m_controller->setPlannedAction(work->id, int(PlannedAction::syncAtoB));
     QCOMPARE(m_list->currentIndex(), test::rowFor(m_list, work->id));
-    QCOMPARE(test::rowText(m_list->currentIndex()).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Work \u27F7 Work"));
+    QCOMPARE(test::rowText(m_list->currentIndex()).section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Work \u27F7 Work"));
 
     // Filtered out: no current row, and the controller keeps its selection.
     m_controller->setSearchText(QStringLiteral("  PHOT "));
@@ -204,23 +210,25 @@ void TestMatchListWidget::toolTipsShowPathsLiterally()
     QVERIFY(test::rowText(row).startsWith(name + QStringLiteral(" \u27F7 ") + name + QLatin1Char('\n')));
     const QString escaped = QStringLiteral("&lt;b&gt;Tom &amp; Jerry&lt;i&gt;  1");
     QCOMPARE(row.data(Qt::ToolTipRole).toString(),
-             QStringLiteral("<p style='white-space:pre'>Folder A: ") + dir.filePath(QStringLiteral("a/")).toHtmlEscaped()
-                 + escaped + QStringLiteral("<br>Folder B: ") + dir.filePath(QStringLiteral("b/Old/")).toHtmlEscaped()
-                 + escaped + QStringLiteral("</p>"));
+             QStringLiteral("<p style='white-space:pre'>Folder A: ")
+                 + dir.filePath(QStringLiteral("a/")).toHtmlEscaped() + escaped + QStringLiteral("<br>Folder B: ")
+                 + dir.filePath(QStringLiteral("b/Old/")).toHtmlEscaped() + escaped + QStringLiteral("</p>"));
 }
 
 void TestMatchListWidget::oneLineText_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << QStringLiteral("Photos 2019 \u00E9t\u00E9") << QStringLiteral("Photos 2019 \u00E9t\u00E9");
+    QTest::newRow("plain") << QStringLiteral("Photos 2019 \u00E9t\u00E9")
+                           << QStringLiteral("Photos 2019 \u00E9t\u00E9");
     QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("a\u23CEb");
     QTest::newRow("CR LF is one break") << QStringLiteral("a\r\nb") << QStringLiteral("a\u23CEb");
     QTest::newRow("CR, VT, FF, NEL") << QStringLiteral("\r\v\f\u0085") << QStringLiteral("\u23CE\u23CE\u23CE\u23CE");
-    QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029") << QStringLiteral("a\u23CEb\u23CE");
+    QTest::newRow("line and paragraph separators")
+        << QStringLiteral("a\u2028b\u2029") << QStringLiteral("a\u23CEb\u23CE");
     QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\u21E5b");
-    QTest::newRow("escape, DEL and a C1 code") << QStringLiteral("\x1B[0m\x7F\u009B")
-                                               << QStringLiteral("\\x1B[0m\\x7F\\x9B");
+    QTest::newRow("escape, DEL and a C1 code")
+        << QStringLiteral("\x1B[0m\x7F\u009B") << QStringLiteral("\\x1B[0m\\x7F\\x9B");
     QTest::newRow("NUL") << QString(QChar(0)) << QStringLiteral("\\x00");
 }
 

@@ -1,10 +1,10 @@
 #include "desktop/AnalyzerController.h"
+#include "desktop/DesktopFixture.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/ResultsDashboard.h"
 #include "desktop/ui/SingleTreeWidget.h"
 #include "desktop/ui/StatCard.h"
 #include "engine/platform/Platform.h"
-#include "desktop/DesktopFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,8 +28,7 @@ std::optional<int> none()
 
 } // namespace
 
-class TestResultsDashboard : public QObject
-{
+class TestResultsDashboard : public QObject {
     Q_OBJECT
 
 private slots:
@@ -56,8 +55,7 @@ private slots:
     void controlRowFitsTheWindow();
 
 private:
-    template <typename T>
-    T *child(const char *name) const
+    template<typename T> T *child(const char *name) const
     {
         T *widget = m_dashboard->findChild<T *>(QLatin1String(name));
         if (!widget)
@@ -114,7 +112,8 @@ void TestResultsDashboard::cardTextsFollowTheSummary()
     auto *exact = child<StatCard>("exactCard");
     QCOMPARE(exact->title(), QStringLiteral("Exact Duplicates"));
     QCOMPARE(exact->value(), QString::number(s.exactDuplicatesCount));
-    QCOMPARE(exact->detail(), QStringLiteral("~%1 redundant").arg(platform::formatByteSize(s.potentialReclaimableBytes)));
+    QCOMPARE(exact->detail(),
+             QStringLiteral("~%1 redundant").arg(platform::formatByteSize(s.potentialReclaimableBytes)));
     QVERIFY(exact->detailVisible());
     auto *bCard = child<StatCard>("bUpToDateCard");
     QCOMPARE(bCard->title(), QStringLiteral("Drive B Up-to-Date"));
@@ -214,11 +213,16 @@ void TestResultsDashboard::pillsSetTheCategory_data()
     QTest::addColumn<QString>("pill");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("category");
-    QTest::newRow("exact") << "exactPill" << "Exact Duplicates" << 0;
-    QTest::newRow("B newer") << "bNewerPill" << "B Newer" << 1;
-    QTest::newRow("A newer") << "aNewerPill" << "A Newer" << 2;
-    QTest::newRow("diverged") << "divergedPill" << "Diverged" << 3;
-    QTest::newRow("all") << "allPill" << "All Matches" << -1;
+    QTest::newRow("exact") << "exactPill"
+                           << "Exact Duplicates" << 0;
+    QTest::newRow("B newer") << "bNewerPill"
+                             << "B Newer" << 1;
+    QTest::newRow("A newer") << "aNewerPill"
+                             << "A Newer" << 2;
+    QTest::newRow("diverged") << "divergedPill"
+                              << "Diverged" << 3;
+    QTest::newRow("all") << "allPill"
+                         << "All Matches" << -1;
 }
 
 void TestResultsDashboard::pillsSetTheCategory()
@@ -249,8 +253,10 @@ void TestResultsDashboard::layoutSegmentsSwitchPagesAndKeepState()
         const char *segment;
         LayoutMode mode;
     } segments[] = {
-        {"decisionStudioSegment", LayoutMode::decisionStudio}, {"linkedTreeSegment", LayoutMode::linkedTree},
-        {"singleTreeSegment", LayoutMode::singleTree},         {"matchListSegment", LayoutMode::matchList},
+        {"decisionStudioSegment", LayoutMode::decisionStudio},
+        {"linkedTreeSegment", LayoutMode::linkedTree},
+        {"singleTreeSegment", LayoutMode::singleTree},
+        {"matchListSegment", LayoutMode::matchList},
         {"dualTreeSegment", LayoutMode::dualTree},
     };
     for (const auto &s : segments) {
@@ -295,9 +301,9 @@ void TestResultsDashboard::everyLayoutFollowsTheOneSelection()
                 namesA = namesA || label->text().contains(match.folderA.name);
                 namesB = namesB || label->text().contains(match.folderB.name);
             }
-            QVERIFY2(namesA && namesB, qPrintable(QStringLiteral("layout %1, %2 ⟷ %3")
-                                                      .arg(mode)
-                                                      .arg(match.folderA.name, match.folderB.name)));
+            QVERIFY2(
+                namesA && namesB,
+                qPrintable(QStringLiteral("layout %1, %2 ⟷ %3").arg(mode).arg(match.folderA.name, match.folderB.name)));
         }
     }
 }
@@ -449,8 +455,8 @@ void TestResultsDashboard::controlRowFitsTheWindow()
     QFETCH(int, searchWidth);
     auto *search = child<QLineEdit>("searchField");
     QList<QWidget *> row;
-    for (const char *name : {"dualTreeSegment", "decisionStudioSegment", "linkedTreeSegment", "singleTreeSegment",
-                             "matchListSegment"})
+    for (const char *name :
+         {"dualTreeSegment", "decisionStudioSegment", "linkedTreeSegment", "singleTreeSegment", "matchListSegment"})
         row << child<QPushButton>(name);
     row << search << child<QComboBox>("sortCombo");
     for (int layout = 0; layout < 5; ++layout) {

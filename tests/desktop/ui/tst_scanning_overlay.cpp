@@ -97,10 +97,7 @@ private slots:
         m_b = m_root.filePath(QStringLiteral("B"));
     }
 
-    void cleanupTestCase()
-    {
-        QThreadPool::globalInstance()->waitForDone(kRunTimeoutMs);
-    }
+    void cleanupTestCase() { QThreadPool::globalInstance()->waitForDone(kRunTimeoutMs); }
 
     void initialTextsStandUntilTheFirstSignal()
     {

@@ -20,8 +20,8 @@ Q_DECLARE_METATYPE(qv::AnalyzerSettings)
 
 namespace {
 
-AnalyzerSettings settings(int files, qint64 bytes, double similarity, bool hidden = true,
-                          bool sample = false, bool parallel = true)
+AnalyzerSettings settings(int files, qint64 bytes, double similarity, bool hidden = true, bool sample = false,
+                          bool parallel = true)
 {
     AnalyzerSettings s;
     s.minFilesThreshold = files;
@@ -94,35 +94,48 @@ private slots:
         QTest::addColumn<AnalyzerSettings>("returned");
         const double nan = std::numeric_limits<double>::quiet_NaN();
 
-        QTest::newRow("defaults") << AnalyzerSettings{} << "2 files" << "1 KB" << "50%"
-                                  << settings(2, 1024, 0.5, true, false, true);
+        QTest::newRow("defaults") << AnalyzerSettings{} << "2 files"
+                                  << "1 KB"
+                                  << "50%" << settings(2, 1024, 0.5, true, false, true);
         QTest::newRow("round trip") << settings(7, 102400, 0.8, false, true, false) << "7 files"
-                                    << "100 KB" << "80%"
-                                    << settings(7, 102400, 0.8, false, true, false);
-        QTest::newRow("any size") << settings(2, 0, 0.5) << "2 files" << "Any size" << "50%"
-                                  << settings(2, 0, 0.5);
-        QTest::newRow("10 MB") << settings(50, 10485760, 0.95) << "50 files" << "10 MB" << "95%"
-                               << settings(50, 10485760, 0.95);
-        QTest::newRow("unknown size shows 1 KB") << settings(2, 4096, 0.5) << "2 files" << "1 KB"
+                                    << "100 KB"
+                                    << "80%" << settings(7, 102400, 0.8, false, true, false);
+        QTest::newRow("any size") << settings(2, 0, 0.5) << "2 files"
+                                  << "Any size"
+                                  << "50%" << settings(2, 0, 0.5);
+        QTest::newRow("10 MB") << settings(50, 10485760, 0.95) << "50 files"
+                               << "10 MB"
+                               << "95%" << settings(50, 10485760, 0.95);
+        QTest::newRow("unknown size shows 1 KB") << settings(2, 4096, 0.5) << "2 files"
+                                                 << "1 KB"
                                                  << "50%" << settings(2, 1024, 0.5);
-        QTest::newRow("negative size") << settings(2, -1, 0.5) << "2 files" << "1 KB" << "50%"
-                                       << settings(2, 1024, 0.5);
-        QTest::newRow("files below range") << settings(0, 1024, 0.5) << "1 files" << "1 KB"
+        QTest::newRow("negative size") << settings(2, -1, 0.5) << "2 files"
+                                       << "1 KB"
+                                       << "50%" << settings(2, 1024, 0.5);
+        QTest::newRow("files below range") << settings(0, 1024, 0.5) << "1 files"
+                                           << "1 KB"
                                            << "50%" << settings(1, 1024, 0.5);
-        QTest::newRow("files above range") << settings(999, 1024, 0.5) << "50 files" << "1 KB"
+        QTest::newRow("files above range") << settings(999, 1024, 0.5) << "50 files"
+                                           << "1 KB"
                                            << "50%" << settings(50, 1024, 0.5);
-        QTest::newRow("similarity above range") << settings(2, 1024, 0.97) << "2 files" << "1 KB"
+        QTest::newRow("similarity above range") << settings(2, 1024, 0.97) << "2 files"
+                                                << "1 KB"
                                                 << "95%" << settings(2, 1024, 0.95);
         QTest::newRow("12.5 rounds up then clamps") << settings(2, 1024, 0.125) << "2 files"
-                                                    << "1 KB" << "20%" << settings(2, 1024, 0.2);
-        QTest::newRow("55.5 rounds half up") << settings(2, 1024, 0.555) << "2 files" << "1 KB"
+                                                    << "1 KB"
+                                                    << "20%" << settings(2, 1024, 0.2);
+        QTest::newRow("55.5 rounds half up") << settings(2, 1024, 0.555) << "2 files"
+                                             << "1 KB"
                                              << "56%" << settings(2, 1024, 0.56);
-        QTest::newRow("off-step value kept") << settings(2, 1024, 0.63) << "2 files" << "1 KB"
+        QTest::newRow("off-step value kept") << settings(2, 1024, 0.63) << "2 files"
+                                             << "1 KB"
                                              << "63%" << settings(2, 1024, 0.63);
-        QTest::newRow("huge similarity") << settings(2, 1024, 1e300) << "2 files" << "1 KB"
+        QTest::newRow("huge similarity") << settings(2, 1024, 1e300) << "2 files"
+                                         << "1 KB"
                                          << "95%" << settings(2, 1024, 0.95);
-        QTest::newRow("not a number") << settings(2, 1024, nan) << "2 files" << "1 KB" << "50%"
-                                      << settings(2, 1024, 0.5);
+        QTest::newRow("not a number") << settings(2, 1024, nan) << "2 files"
+                                      << "1 KB"
+                                      << "50%" << settings(2, 1024, 0.5);
     }
 
     void loadsCoercesAndReturns()
@@ -139,12 +152,9 @@ private slots:
         QCOMPARE(dialog.findChild<QComboBox *>()->currentText(), size);
         QVERIFY(percentLabel(dialog));
         QCOMPARE(percentLabel(dialog)->text(), percent);
-        QCOMPARE(checkBox(dialog, QStringLiteral("Ignore Hidden"))->isChecked(),
-                 given.ignoreHiddenAndSystemFiles);
-        QCOMPARE(checkBox(dialog, QStringLiteral("Enable Head/Tail"))->isChecked(),
-                 given.enableSampleHashing);
-        QCOMPARE(checkBox(dialog, QStringLiteral("Scan distinct"))->isChecked(),
-                 given.parallelDistinctVolumes);
+        QCOMPARE(checkBox(dialog, QStringLiteral("Ignore Hidden"))->isChecked(), given.ignoreHiddenAndSystemFiles);
+        QCOMPARE(checkBox(dialog, QStringLiteral("Enable Head/Tail"))->isChecked(), given.enableSampleHashing);
+        QCOMPARE(checkBox(dialog, QStringLiteral("Scan distinct"))->isChecked(), given.parallelDistinctVolumes);
 
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         QTest::mouseClick(button(dialog, QStringLiteral("Done")), Qt::LeftButton);
@@ -168,8 +178,8 @@ private slots:
         QCOMPARE(percentLabel(dialog)->text(), QStringLiteral("63%"));
         QTest::keyClick(slider, Qt::Key_Right);
         QCOMPARE(percentLabel(dialog)->text(), QStringLiteral("68%"));
-        for (const QString &box : {QStringLiteral("Ignore Hidden"), QStringLiteral("Enable Head/Tail"),
-                                   QStringLiteral("Scan distinct")}) {
+        for (const QString &box :
+             {QStringLiteral("Ignore Hidden"), QStringLiteral("Enable Head/Tail"), QStringLiteral("Scan distinct")}) {
             QCheckBox *check = checkBox(dialog, box);
             QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
         }
@@ -257,8 +267,8 @@ private slots:
         QVERIFY(lines.at(1).startsWith(QStringLiteral("Crypto: ")));
         QVERIFY(lines.at(2).startsWith(QStringLiteral("Filesystem: ")));
         QVERIFY(lines.at(3).startsWith(QStringLiteral("UI: ")));
-        QCOMPARE(details->styleSheet(), QStringLiteral("color: %1;").arg(
-                                            qv::ui::hig::secondaryLabelColor().name(QColor::HexArgb)));
+        QCOMPARE(details->styleSheet(),
+                 QStringLiteral("color: %1;").arg(qv::ui::hig::secondaryLabelColor().name(QColor::HexArgb)));
         QVERIFY(details->parentWidget()->property("higCard").toBool());
     }
 };

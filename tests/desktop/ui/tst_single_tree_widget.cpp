@@ -1,9 +1,9 @@
+#include "ScannedPair.h"
+#include "TreeText.h"
 #include "desktop/AnalyzerController.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/SingleTreeWidget.h"
 #include "engine/ComparisonEngine.h"
-#include "ScannedPair.h"
-#include "TreeText.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -168,8 +168,8 @@ void TestSingleTreeWidget::oneVolumeHidesTheSegments()
     session.mode = AnalysisMode::singleVolume;
     session.folderAPath = m_pair.pathA;
     session.scannedNodesA = m_pair.foldersA;
-    const ComparisonResult result = ComparisonEngine(AnalyzerSettings())
-                                        .findInternalDuplicates(m_pair.foldersA, 0, MatchScope::internalA, nullptr);
+    const ComparisonResult result =
+        ComparisonEngine(AnalyzerSettings()).findInternalDuplicates(m_pair.foldersA, 0, MatchScope::internalA, nullptr);
     session.matches = result.matches;
     session.summary = result.summary;
     AnalyzerController controller;

@@ -4,15 +4,15 @@
 // scrolls. With QV_PICTURE_DIR naming a folder, every state is also written
 // there as a PNG, to be looked at.
 
+#include "TreeText.h"
 #include "desktop/AnalyzerController.h"
+#include "desktop/DesktopFixture.h"
 #include "desktop/theme/Theme.h"
 #include "desktop/ui/ActionPlanDialog.h"
 #include "desktop/ui/ElidedLabel.h"
 #include "desktop/ui/FolderTreeModel.h"
 #include "desktop/ui/MainWindow.h"
 #include "desktop/ui/SettingsDialog.h"
-#include "desktop/DesktopFixture.h"
-#include "TreeText.h"
 #include "results/AnalysisSession.h"
 
 #include <QAbstractItemView>
@@ -93,8 +93,7 @@ QRect shownRect(const QWidget *widget, const QWidget *top)
 bool insideScrolledArea(const QWidget *widget, const QWidget *top)
 {
     for (const QWidget *up = widget->parentWidget(); up && up != top; up = up->parentWidget()) {
-        if (auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
-            area && area->viewport() == up)
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up)
             return true;
     }
     return false;
@@ -146,7 +145,8 @@ QStringList layoutFaults(QWidget *top)
             continue;
         const QRect whole(control->mapTo(top, QPoint(0, 0)), control->size());
         if (shown != whole)
-            faults << QStringLiteral("%1 cut off: %2 of %3").arg(describe(control)).arg(shown.width()).arg(whole.width());
+            faults
+                << QStringLiteral("%1 cut off: %2 of %3").arg(describe(control)).arg(shown.width()).arg(whole.width());
         // Less than a control needs to show itself whole, unless it was
         // given its size on purpose or is made to do with less.
         const QSize least = control->minimumSizeHint();
@@ -357,7 +357,8 @@ void TestWindowLayout::windowAndDialogs_data()
     QTest::addColumn<bool>("dark");
     for (const Size size : {Size{1024, 700}, Size{1220, 800}, Size{1920, 1080}}) {
         for (const bool dark : {false, true}) {
-            const QString name = QStringLiteral("%1x%2 %3").arg(size.width).arg(size.height).arg(dark ? "dark" : "light");
+            const QString name =
+                QStringLiteral("%1x%2 %3").arg(size.width).arg(size.height).arg(dark ? "dark" : "light");
             QTest::newRow(qPrintable(name)) << size.width << size.height << dark;
         }
     }
@@ -454,7 +455,8 @@ void TestWindowLayout::folderNamesShow_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     for (const Size size : {Size{1024, 700}, Size{1220, 800}, Size{1920, 1080}})
-        QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width).arg(size.height))) << size.width << size.height;
+        QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width).arg(size.height)))
+            << size.width << size.height;
 }
 
 // A name of ten characters shows whole in every tree, near the root and
@@ -498,8 +500,12 @@ void TestWindowLayout::folderNamesShow()
             for (int round = 0; round < 3; ++round)
                 QCoreApplication::processEvents();
             if (!pictureDir().isEmpty())
-                window.grab().save(QDir(pictureDir()).filePath(
-                    QStringLiteral("%1x%2-light-40-deep-%3-%4.png").arg(width).arg(height).arg(QLatin1String(name)).arg(depth)));
+                window.grab().save(QDir(pictureDir())
+                                       .filePath(QStringLiteral("%1x%2-light-40-deep-%3-%4.png")
+                                                     .arg(width)
+                                                     .arg(height)
+                                                     .arg(QLatin1String(name))
+                                                     .arg(depth)));
             const QString why = qv::test::textCut(view, index, true);
             if (!why.isEmpty())
                 cut << QStringLiteral("%1 at depth %2: %3").arg(QLatin1String(name)).arg(depth).arg(why);

@@ -75,28 +75,28 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("height");
 
-        QTest::newRow("one line when wide") << QStringList{"60", "60", "60"} << 300
-                                            << QStringList{"0,0 60x20", "70,0 60x20", "140,0 60x20"} << 20;
-        QTest::newRow("exact fit stays on one line") << QStringList{"60", "60"} << 130
-                                                     << QStringList{"0,0 60x20", "70,0 60x20"} << 20;
-        QTest::newRow("what does not fit goes below") << QStringList{"60", "60", "60"} << 199
-                                                      << QStringList{"0,0 60x20", "70,0 60x20", "0,26 60x20"} << 46;
+        QTest::newRow("one line when wide")
+            << QStringList{"60", "60", "60"} << 300 << QStringList{"0,0 60x20", "70,0 60x20", "140,0 60x20"} << 20;
+        QTest::newRow("exact fit stays on one line")
+            << QStringList{"60", "60"} << 130 << QStringList{"0,0 60x20", "70,0 60x20"} << 20;
+        QTest::newRow("what does not fit goes below")
+            << QStringList{"60", "60", "60"} << 199 << QStringList{"0,0 60x20", "70,0 60x20", "0,26 60x20"} << 46;
         QTest::newRow("one a line") << QStringList{"60", "60", "60"} << 100
                                     << QStringList{"0,0 60x20", "0,26 60x20", "0,52 60x20"} << 72;
-        QTest::newRow("expanding takes the rest") << QStringList{"60", "e40", "60"} << 300
-                                                  << QStringList{"0,0 60x20", "70,0 160x20", "240,0 60x20"} << 20;
-        QTest::newRow("expanding share equally") << QStringList{"e40", "e100"} << 310
-                                                 << QStringList{"0,0 150x20", "160,0 150x20"} << 20;
-        QTest::newRow("share never below preferred") << QStringList{"e200", "e40"} << 310
-                                                     << QStringList{"0,0 200x20", "210,0 100x20"} << 20;
-        QTest::newRow("share never above maximum") << QStringList{"e40<50", "e40"} << 310
-                                                   << QStringList{"0,0 50x20", "60,0 250x20"} << 20;
-        QTest::newRow("expanding on a line of its own") << QStringList{"60", "e100"} << 150
-                                                        << QStringList{"0,0 60x20", "0,26 150x20"} << 46;
-        QTest::newRow("too wide alone: narrowed") << QStringList{"200", "e300"} << 120
-                                                  << QStringList{"0,0 120x20", "0,26 120x20"} << 46;
-        QTest::newRow("hidden takes no room") << QStringList{"60", "-500", "60"} << 130
-                                              << QStringList{"0,0 60x20", "70,0 60x20"} << 20;
+        QTest::newRow("expanding takes the rest")
+            << QStringList{"60", "e40", "60"} << 300 << QStringList{"0,0 60x20", "70,0 160x20", "240,0 60x20"} << 20;
+        QTest::newRow("expanding share equally")
+            << QStringList{"e40", "e100"} << 310 << QStringList{"0,0 150x20", "160,0 150x20"} << 20;
+        QTest::newRow("share never below preferred")
+            << QStringList{"e200", "e40"} << 310 << QStringList{"0,0 200x20", "210,0 100x20"} << 20;
+        QTest::newRow("share never above maximum")
+            << QStringList{"e40<50", "e40"} << 310 << QStringList{"0,0 50x20", "60,0 250x20"} << 20;
+        QTest::newRow("expanding on a line of its own")
+            << QStringList{"60", "e100"} << 150 << QStringList{"0,0 60x20", "0,26 150x20"} << 46;
+        QTest::newRow("too wide alone: narrowed")
+            << QStringList{"200", "e300"} << 120 << QStringList{"0,0 120x20", "0,26 120x20"} << 46;
+        QTest::newRow("hidden takes no room")
+            << QStringList{"60", "-500", "60"} << 130 << QStringList{"0,0 60x20", "70,0 60x20"} << 20;
     }
 
     void arrangement()

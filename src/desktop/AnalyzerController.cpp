@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace qv {
 
@@ -628,6 +629,16 @@ HierarchyTrees AnalyzerController::treesOfSession(const AnalysisSession &session
     return buildTrees(session.scannedNodesA, session.scannedNodesB, session.matches, int(session.mode));
 }
 
+void AnalyzerController::filterAhead(HierarchyTrees &trees, bool showUniqueFolders, const QString &searchText)
+{
+    HierarchyTrees::Filtered filtered{showUniqueFolders, searchText, nullptr, nullptr};
+    if (trees.a)
+        filtered.a = trees.a->filteredCopy(showUniqueFolders, searchText);
+    if (trees.b)
+        filtered.b = trees.b->filteredCopy(showUniqueFolders, searchText);
+    trees.filtered = std::move(filtered);
+}
+
 void AnalyzerController::applySessionWith(const AnalysisSession &session, std::optional<HierarchyTrees> trees)
 {
     // A run still going must never land on top of the session.
@@ -679,14 +690,27 @@ HierarchyTrees AnalyzerController::buildTrees(const QList<FolderNode> &foldersA,
     return trees;
 }
 
+std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeOf(const std::shared_ptr<HierarchyTreeNode> &tree,
+                                                                      FilteredAhead &ahead) const
+{
+    if (!tree)
+        return nullptr;
+    if (ahead.copy && ahead.source == tree && ahead.showUniqueFolders == m_showUniqueFolders
+        && ahead.searchText == m_searchText) {
+        ahead.source.reset();
+        return std::exchange(ahead.copy, nullptr);
+    }
+    return tree->filteredCopy(m_showUniqueFolders, m_searchText);
+}
+
 std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeA() const
 {
-    return m_treeA ? m_treeA->filteredCopy(m_showUniqueFolders, m_searchText) : nullptr;
+    return filteredTreeOf(m_treeA, m_filteredAheadA);
 }
 
 std::shared_ptr<HierarchyTreeNode> AnalyzerController::filteredTreeB() const
 {
-    return m_treeB ? m_treeB->filteredCopy(m_showUniqueFolders, m_searchText) : nullptr;
+    return filteredTreeOf(m_treeB, m_filteredAheadB);
 }
 
 std::shared_ptr<HierarchyTreeNode> AnalyzerController::activeFilteredTree() const
@@ -857,9 +881,17 @@ void AnalyzerController::takeResults(QList<FolderNode> &&foldersA, QList<FolderN
     m_selectedMatchId = m_matches.isEmpty() ? QUuid() : m_matches.constFirst().id;
     m_selectedNode.reset();
     invalidateMatchCaches();
+    m_filteredAheadA = {};
+    m_filteredAheadB = {};
     if (trees) {
         m_treeA = std::move(trees->a);
         m_treeB = std::move(trees->b);
+        if (trees->filtered) {
+            m_filteredAheadA = {m_treeA, std::move(trees->filtered->a), trees->filtered->showUniqueFolders,
+                                trees->filtered->searchText};
+            m_filteredAheadB = {m_treeB, std::move(trees->filtered->b), trees->filtered->showUniqueFolders,
+                                trees->filtered->searchText};
+        }
     } else {
         rebuildTrees();
     }

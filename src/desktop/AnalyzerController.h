@@ -80,6 +80,16 @@ struct MatchIndexGroups {
 struct HierarchyTrees {
     std::shared_ptr<HierarchyTreeNode> a;
     std::shared_ptr<HierarchyTreeNode> b;
+    /// Copies of a and b filtered ahead, off the GUI thread, for the filter
+    /// they name: the first views that ask for that filter of these trees
+    /// take them instead of filtering on the GUI thread.
+    struct Filtered {
+        bool showUniqueFolders = false;
+        QString searchText;
+        std::shared_ptr<HierarchyTreeNode> a;
+        std::shared_ptr<HierarchyTreeNode> b;
+    };
+    std::optional<Filtered> filtered;
 };
 
 /// Counts of the staged decisions: of all of them (plannedActionsSummary),
@@ -247,6 +257,8 @@ public:
     /// nothing but `session`, so that a worker reading a session file can
     /// build them too.
     static HierarchyTrees treesOfSession(const AnalysisSession &session);
+    /// Fills `trees.filtered` for that filter; safe on any thread.
+    static void filterAhead(HierarchyTrees &trees, bool showUniqueFolders, const QString &searchText);
 
     // Trees
     /// Rebuilds both tree roots from the scanned folders and the matches;
@@ -343,6 +355,17 @@ private:
     mutable MatchIndexGroups m_indexGroupsCache;
     std::shared_ptr<HierarchyTreeNode> m_treeA;
     std::shared_ptr<HierarchyTreeNode> m_treeB;
+    /// Filtered copies made ahead for m_treeA and m_treeB, each handed out once.
+    struct FilteredAhead {
+        std::shared_ptr<HierarchyTreeNode> source;
+        std::shared_ptr<HierarchyTreeNode> copy;
+        bool showUniqueFolders = false;
+        QString searchText;
+    };
+    mutable FilteredAhead m_filteredAheadA;
+    mutable FilteredAhead m_filteredAheadB;
+    std::shared_ptr<HierarchyTreeNode> filteredTreeOf(const std::shared_ptr<HierarchyTreeNode> &tree,
+                                                      FilteredAhead &ahead) const;
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;
     quint64 m_generation = 0;
     std::shared_ptr<ControllerGuard> m_guard;

@@ -51,7 +51,7 @@ bool looksEmpty(const AnalysisSession &session)
 }
 
 // Both run on a pool thread and touch nothing but their arguments.
-SessionFiles::Opened readSession(const QString &path)
+SessionFiles::Opened readSession(const QString &path, bool showUniqueFolders, const QString &searchText)
 {
     SessionFiles::Opened opened;
     // The loader refuses a file over the size limit before reading it; the
@@ -67,8 +67,11 @@ SessionFiles::Opened readSession(const QString &path)
     }
     // Building the trees takes a while for a large session: here it keeps
     // the window answering.
-    if (opened.session)
+    if (opened.session) {
         opened.trees = AnalyzerController::treesOfSession(*opened.session);
+        // The filter the window will ask for once the session is shown.
+        AnalyzerController::filterAhead(opened.trees, showUniqueFolders, searchText);
+    }
     return opened;
 }
 
@@ -92,13 +95,14 @@ SessionFiles::SessionFiles(QObject *parent)
 
 SessionFiles::~SessionFiles() = default;
 
-bool SessionFiles::open(const QString &path)
+bool SessionFiles::open(const QString &path, bool showUniqueFolders, const QString &searchText)
 {
     if (m_task != Task::none)
         return false;
     m_task = Task::opening;
     m_openAbandoned = false;
-    m_openWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), readSession, path));
+    m_openWatcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), readSession, path, showUniqueFolders, searchText));
     return true;
 }
 

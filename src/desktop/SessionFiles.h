@@ -39,8 +39,8 @@ public:
 
     Task task() const { return m_task; }
     /// Starts reading `path`; false, doing nothing, while a file is read or
-    /// written.
-    bool open(const QString &path);
+    /// written. The trees come filtered ahead for the folder filter given.
+    bool open(const QString &path, bool showUniqueFolders = false, const QString &searchText = {});
     /// Starts writing `session` to `path`, atomically; false while a file
     /// is read or written.
     bool save(AnalysisSession session, const QString &path);

@@ -816,6 +816,38 @@ void TestController::treesFollowModeAndSide()
         QCOMPARE(dump(given.filteredTreeB()), dump(built.filteredTreeB()));
         QVERIFY(!dump(given.filteredTreeA()).isEmpty());
     }
+
+    // Copies filtered ahead are handed out once, and only for the filter
+    // they were made for; they hold what filtering on the spot gives.
+    struct Ahead {
+        const char *name;
+        bool showUnique;
+        QString search;
+        bool taken;
+    };
+    for (const Ahead &row :
+         {Ahead{"same filter", true, QString(), true}, Ahead{"other unique switch", false, QString(), false},
+          Ahead{"other search", true, QStringLiteral("Photos"), false}}) {
+        const AnalysisSession session = fixture().session();
+        AnalyzerController built;
+        AnalyzerController given;
+        built.setShowUniqueFolders(true);
+        given.setShowUniqueFolders(true);
+        HierarchyTrees trees = AnalyzerController::treesOfSession(session);
+        AnalyzerController::filterAhead(trees, row.showUnique, row.search);
+        const std::shared_ptr<HierarchyTreeNode> aheadA = trees.filtered->a;
+        const std::shared_ptr<HierarchyTreeNode> aheadB = trees.filtered->b;
+        built.applySession(session);
+        given.applySession(session, std::move(trees));
+        const std::shared_ptr<HierarchyTreeNode> firstA = given.filteredTreeA();
+        const std::shared_ptr<HierarchyTreeNode> firstB = given.filteredTreeB();
+        QVERIFY2((firstA == aheadA) == row.taken, row.name);
+        QVERIFY2((firstB == aheadB) == row.taken, row.name);
+        QVERIFY2(given.filteredTreeA() != aheadA, row.name);
+        QCOMPARE(dump(firstA), dump(built.filteredTreeA()));
+        QCOMPARE(dump(firstB), dump(built.filteredTreeB()));
+        QCOMPARE(dump(given.filteredTreeA()), dump(built.filteredTreeA()));
+    }
 }
 
 void TestController::sessionRoundTripThroughFile()

@@ -374,7 +374,7 @@ void MainWindow::openSavedSession()
 
 void MainWindow::openSessionFile(const QString &path)
 {
-    if (m_controller->isBusy() || !m_files->open(path))
+    if (m_controller->isBusy() || !m_files->open(path, m_controller->showUniqueFolders(), m_controller->searchText()))
         return;
     beginFileTask(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(lastComponent(path)));
 }

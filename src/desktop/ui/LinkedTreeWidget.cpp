@@ -7,9 +7,12 @@
 #include "desktop/ui/MatchRows.h"
 #include "desktop/ui/MatchViews.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -31,9 +34,14 @@ LinkedTreeWidget::LinkedTreeWidget(AnalyzerController *controller, QWidget *pare
     m_treeView->setAccessibleName(QStringLiteral("Linked matches"));
     QHeaderView *header = m_treeView->header();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_treeView->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != 0)
+            fitFirstColumn();
+    });
 
     keepSelectionOnFocus(m_treeView);
     connect(m_treeView, &MatchTreeView::currentRowChanged, this,
@@ -54,6 +62,22 @@ LinkedTreeWidget::LinkedTreeWidget(AnalyzerController *controller, QWidget *pare
 }
 
 LinkedTreeWidget::~LinkedTreeWidget() = default;
+
+bool LinkedTreeWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_treeView->viewport() && event->type() == QEvent::Resize)
+        fitFirstColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LinkedTreeWidget::fitFirstColumn()
+{
+    QHeaderView *header = m_treeView->header();
+    const int rest = m_treeView->viewport()->width() - header->sectionSize(1) - header->sectionSize(2);
+    const int width = std::max(header->sectionSizeHint(0), rest);
+    if (header->sectionSize(0) != width)
+        header->resizeSection(0, width);
+}
 
 void LinkedTreeWidget::rebuild()
 {

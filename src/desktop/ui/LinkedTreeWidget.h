@@ -28,9 +28,15 @@ public slots:
     /// The rows from the controller now, shown or not, scrolled to the first.
     void rebuild();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     /// Makes the selected match's row current without any signal.
     void showSelection();
+    /// The first column takes the room the others leave, but never less
+    /// than its title: in a narrow pane the tree scrolls sideways instead.
+    void fitFirstColumn();
 
     AnalyzerController *m_controller;
     MatchTreeView *m_treeView;

@@ -185,7 +185,8 @@ QStringList layoutFaults(QWidget *top)
 /// sideways: a column title; a status, file count or size; a counterpart's
 /// arrow and the first six characters of its name; a name of up to ten
 /// characters.
-QStringList treeColumnFaults(QTreeView *view)
+/// Column titles cut, or out of reach sideways.
+QStringList headerFaults(QTreeView *view)
 {
     QStringList faults;
     const QHeaderView *header = view->header();
@@ -199,6 +200,12 @@ QStringList treeColumnFaults(QTreeView *view)
         if (header->sectionPosition(column) + size > reach)
             faults << QStringLiteral("column \"%1\" ends beyond %2").arg(title).arg(reach);
     }
+    return faults;
+}
+
+QStringList treeColumnFaults(QTreeView *view)
+{
+    QStringList faults = headerFaults(view);
     // A counterpart shows after its arrow and a space.
     const struct {
         int column;
@@ -308,10 +315,12 @@ void TestWindowLayout::look(QWidget *top, const QString &state, bool settle)
     for (const QString &fault : layoutFaults(top))
         m_faults << state + QStringLiteral(": ") + fault;
     for (QTreeView *view : top->findChildren<QTreeView *>()) {
-        if (view->isVisibleTo(top) && qobject_cast<FolderTreeModel *>(view->model())) {
-            for (const QString &why : treeColumnFaults(view))
-                m_faults << QStringLiteral("%1: %2 %3").arg(state, view->objectName(), why);
-        }
+        if (!view->isVisibleTo(top))
+            continue;
+        const QStringList faults =
+            qobject_cast<FolderTreeModel *>(view->model()) ? treeColumnFaults(view) : headerFaults(view);
+        for (const QString &why : faults)
+            m_faults << QStringLiteral("%1: %2 %3").arg(state, view->objectName(), why);
     }
 }
 
@@ -342,7 +351,8 @@ void TestWindowLayout::lookAtQtDialogs(MainWindow *window)
         })
         .then<QMessageBox>(lookAndClose(QStringLiteral("32-open-failed")));
     trigger(QStringLiteral("Open Saved Scan…"));
-    QVERIFY(failedOpen.done());
+    // The file is read on the pool: its failure box comes after the dialog closes.
+    QTRY_VERIFY_WITH_TIMEOUT(failedOpen.done(), 15000);
 
     qv::test::ModalScript save;
     save.then<QFileDialog>(lookAndClose(QStringLiteral("33-save")));

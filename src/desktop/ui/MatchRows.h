@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 
 class QAbstractItemView;
@@ -20,9 +18,6 @@ namespace qv::ui {
 /// the row's first column). An invalid row, or one without id text, does
 /// nothing.
 void selectMatchFromListItem(AnalyzerController *controller, const QModelIndex &current);
-
-/// The same for a row given by its id text.
-void selectMatchFromIdText(AnalyzerController *controller, const QString &idText);
 
 /// Makes `row` current and selected in `view` without any signal of the
 /// view; an invalid row leaves no row current or selected.

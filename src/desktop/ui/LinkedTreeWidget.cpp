@@ -35,9 +35,7 @@ LinkedTreeWidget::LinkedTreeWidget(AnalyzerController *controller, QWidget *pare
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
-    keepSelectionOnFocus(m_treeView);
-    connect(m_treeView, &MatchTreeView::currentRowChanged, this,
-            [this](const QModelIndex &current) { selectMatchFromListItem(m_controller, current); });
+    selectMatchesFromRows(m_treeView, m_controller);
     // A rebuild ends by showing the selection, so a deferred one shows the
     // selection made meanwhile.
     m_rebuild = new DeferredRebuild(this, [this] { rebuild(); });

@@ -259,9 +259,7 @@ DecisionStudioWidget::DecisionStudioWidget(AnalyzerController *controller, QWidg
     connect(m_summaryWatcher, &QFutureWatcher<PlannedActionsSummary>::finished, this,
             &DecisionStudioWidget::takeCountedSummary);
     connect(m_filterField, &QLineEdit::textChanged, m_queueRebuild, &DeferredRebuild::request);
-    keepSelectionOnFocus(m_queueView);
-    connect(m_queueView, &MatchRowView::currentRowChanged, this,
-            [this](const QModelIndex &current) { selectMatchFromListItem(m_controller, current); });
+    selectMatchesFromRows(m_queueView, m_controller);
 
     // The queue's own filters leave the summary as it is.
     connect(m_controller, &AnalyzerController::resultsChanged, this, [this] {

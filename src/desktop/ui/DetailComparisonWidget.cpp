@@ -1,6 +1,7 @@
 #include "desktop/ui/DetailComparisonWidget.h"
 
 #include "desktop/AnalyzerController.h"
+#include "desktop/MatchRowText.h"
 #include "desktop/SampleVerification.h"
 #include "desktop/SearchNeedle.h"
 #include "desktop/theme/SymbolIcon.h"
@@ -30,8 +31,6 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <cmath>
 
 namespace qv::ui {
 
@@ -341,8 +340,7 @@ void DetailComparisonWidget::showPair(const FolderMatch &match)
     m_categoryPill->setStyleSheet(hig::pillStyleSheet(hig::categoryColor(int(match.category)), false));
     m_scopePill->setText(scopeText(match.scope));
     m_scopePill->setStyleSheet(hig::pillStyleSheet(hig::scopeColor(int(match.scope)), false));
-    const long percent = std::lround(match.similarityScore * 100.0);
-    m_similarity->setText(QStringLiteral("%1% match").arg(percent));
+    m_similarity->setText(similarityText(match.similarityScore) + QStringLiteral(" match"));
 
     const std::pair<const FolderCard *, const FolderNode *> cards[] = {{&m_cardA, &match.folderA},
                                                                        {&m_cardB, &match.folderB}};

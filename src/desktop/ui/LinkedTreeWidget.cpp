@@ -43,9 +43,7 @@ LinkedTreeWidget::LinkedTreeWidget(AnalyzerController *controller, QWidget *pare
             fitFirstColumn();
     });
 
-    keepSelectionOnFocus(m_treeView);
-    connect(m_treeView, &MatchTreeView::currentRowChanged, this,
-            [this](const QModelIndex &current) { selectMatchFromListItem(m_controller, current); });
+    selectMatchesFromRows(m_treeView, m_controller);
     // A rebuild ends by showing the selection, so a deferred one shows the
     // selection made meanwhile.
     m_rebuild = new DeferredRebuild(this, [this] { rebuild(); });

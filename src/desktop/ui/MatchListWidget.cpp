@@ -46,9 +46,7 @@ MatchListWidget::MatchListWidget(AnalyzerController *controller, QWidget *parent
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setAccessibleName(QStringLiteral("Matches"));
 
-    keepSelectionOnFocus(m_view);
-    connect(m_view, &MatchRowView::currentRowChanged, this,
-            [this](const QModelIndex &current) { selectMatchFromListItem(m_controller, current); });
+    selectMatchesFromRows(m_view, m_controller);
     // A rebuild makes the selected match's row current, so a deferred one
     // shows the selection made meanwhile.
     m_rebuild = new DeferredRebuild(this, [this] { rebuild(); });

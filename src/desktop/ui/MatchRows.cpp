@@ -40,18 +40,13 @@ private:
 
 } // namespace
 
-void selectMatchFromIdText(AnalyzerController *controller, const QString &idText)
-{
-    if (!controller || idText.isEmpty())
-        return;
-    controller->setSelectedMatchId(QUuid::fromString(idText));
-}
-
 void selectMatchFromListItem(AnalyzerController *controller, const QModelIndex &current)
 {
-    if (!current.isValid())
+    if (!controller || !current.isValid())
         return;
-    selectMatchFromIdText(controller, current.siblingAtColumn(0).data(Qt::UserRole).toString());
+    const QString idText = current.siblingAtColumn(0).data(Qt::UserRole).toString();
+    if (!idText.isEmpty())
+        controller->setSelectedMatchId(QUuid::fromString(idText));
 }
 
 void showSelectedRow(QAbstractItemView *view, const QModelIndex &row)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
+#include <QModelIndex>
+#include <QObject>
 
 #include <functional>
 
 class QAbstractItemView;
-class QModelIndex;
 
 namespace qv {
 class AnalyzerController;
@@ -21,9 +21,6 @@ namespace qv::ui {
 /// nothing.
 void selectMatchFromListItem(AnalyzerController *controller, const QModelIndex &current);
 
-/// The same for a row given by its id text.
-void selectMatchFromIdText(AnalyzerController *controller, const QString &idText);
-
 /// Makes `row` current and selected in `view` without any signal of the
 /// view; an invalid row leaves no row current or selected.
 void showSelectedRow(QAbstractItemView *view, const QModelIndex &row);
@@ -38,5 +35,14 @@ void showFromFirstRow(QAbstractItemView *view, const std::function<void()> &show
 /// merely passes to it (a page switch hides the focused widget). This makes
 /// that row current silently instead; a click or a key still selects.
 void keepSelectionOnFocus(QAbstractItemView *view);
+
+/// A row the user makes current in `view` (a MatchRowView or MatchTreeView)
+/// selects its match; focus alone selects none (keepSelectionOnFocus).
+template<typename View> void selectMatchesFromRows(View *view, AnalyzerController *controller)
+{
+    keepSelectionOnFocus(view);
+    QObject::connect(view, &View::currentRowChanged, view,
+                     [controller](const QModelIndex &current) { selectMatchFromListItem(controller, current); });
+}
 
 } // namespace qv::ui

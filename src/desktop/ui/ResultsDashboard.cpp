@@ -110,13 +110,18 @@ QWidget *ResultsDashboard::buildCardRow()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(10);
 
-    m_exactCard = new StatCard(QStringLiteral("Exact Duplicates"), hig::glyph::check, hig::systemGreen(), m_cardRow);
-    m_bUpToDateCard =
-        new StatCard(QStringLiteral("Drive B Up-to-Date"), hig::glyph::arrowUpRight, hig::systemBlue(), m_cardRow);
-    m_aUpToDateCard =
-        new StatCard(QStringLiteral("Drive A Up-to-Date"), hig::glyph::arrowDownLeft, hig::systemPurple(), m_cardRow);
-    m_divergedCard =
-        new StatCard(QStringLiteral("Diverged"), hig::glyph::chasingArrows, hig::systemOrange(), m_cardRow);
+    // A category's card shows the category's symbol and colour, and a
+    // click on it filters by the category.
+    const auto categoryCard = [this](const QString &title, MatchCategory category) {
+        const int value = int(category);
+        auto *card = new StatCard(title, hig::categorySymbol(value), hig::categoryColor(value), m_cardRow);
+        connect(card, &StatCard::clicked, this, [this, value] { toggleCategory(value); });
+        return card;
+    };
+    m_exactCard = categoryCard(QStringLiteral("Exact Duplicates"), MatchCategory::exactDuplicate);
+    m_bUpToDateCard = categoryCard(QStringLiteral("Drive B Up-to-Date"), MatchCategory::sourceBIsSuperset);
+    m_aUpToDateCard = categoryCard(QStringLiteral("Drive A Up-to-Date"), MatchCategory::sourceAIsSuperset);
+    m_divergedCard = categoryCard(QStringLiteral("Diverged"), MatchCategory::diverged);
     m_internalCard =
         new StatCard(QStringLiteral("Internal Duplicates"), hig::glyph::folderWithDot, hig::systemIndigo(), m_cardRow);
     m_exactCard->setObjectName(QStringLiteral("exactCard"));
@@ -127,12 +132,6 @@ QWidget *ResultsDashboard::buildCardRow()
     for (StatCard *card : {m_exactCard, m_bUpToDateCard, m_aUpToDateCard, m_divergedCard, m_internalCard})
         row->addWidget(card, 1);
 
-    connect(m_exactCard, &StatCard::clicked, this, [this] { toggleCategory(int(MatchCategory::exactDuplicate)); });
-    connect(m_bUpToDateCard, &StatCard::clicked, this,
-            [this] { toggleCategory(int(MatchCategory::sourceBIsSuperset)); });
-    connect(m_aUpToDateCard, &StatCard::clicked, this,
-            [this] { toggleCategory(int(MatchCategory::sourceAIsSuperset)); });
-    connect(m_divergedCard, &StatCard::clicked, this, [this] { toggleCategory(int(MatchCategory::diverged)); });
     connect(m_internalCard, &StatCard::clicked, this, [this] {
         const int internalA = int(MatchScope::internalA);
         const std::optional<int> scope = m_controller->scopeFilter();

@@ -49,9 +49,6 @@ AnalyzerSettings settingsFromJson(const QJsonObject &object)
     return settings;
 }
 
-const QLatin1String recordListKeys[] = {QLatin1String("matches"), QLatin1String("scannedNodesA"),
-                                        QLatin1String("scannedNodesB")};
-
 // Every member of the root but the three record lists, in reading order.
 void readRootMembers(const QJsonObject &root, AnalysisSession &session)
 {
@@ -628,9 +625,11 @@ std::optional<AnalysisSession> session::readWholeDocument(const QByteArray &byte
 
     AnalysisSession session;
     readRootMembers(root, session);
-    session.matches = json::listOfInParallel<FolderMatch>(root.value(recordListKeys[0]), folderMatchFromJson);
-    session.scannedNodesA = json::listOfInParallel<FolderNode>(root.value(recordListKeys[1]), folderNodeFromJson);
-    session.scannedNodesB = json::listOfInParallel<FolderNode>(root.value(recordListKeys[2]), folderNodeFromJson);
+    session.matches = json::listOfInParallel<FolderMatch>(root.value(session::recordListKeys[0]), folderMatchFromJson);
+    session.scannedNodesA =
+        json::listOfInParallel<FolderNode>(root.value(session::recordListKeys[1]), folderNodeFromJson);
+    session.scannedNodesB =
+        json::listOfInParallel<FolderNode>(root.value(session::recordListKeys[2]), folderNodeFromJson);
     readPlannedActions(root, session);
     return session;
 }
@@ -664,7 +663,7 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
     int holder[3] = {-1, -1, -1};
     if (restValid && scan.rootIsObject) {
         for (int list = 0; list < 3; ++list) {
-            const QJsonValue value = root.value(recordListKeys[list]);
+            const QJsonValue value = root.value(session::recordListKeys[list]);
             const int index = value.toArray().at(0).toInt(-1);
             if (value.isArray() && index >= 0 && index < kinds.size()) {
                 holder[list] = index;

@@ -27,10 +27,6 @@ QJsonObject settingsToJson(const AnalyzerSettings &settings)
     return object;
 }
 
-// In the order the root object keeps its keys.
-const QLatin1String recordListKeys[] = {QLatin1String("matches"), QLatin1String("scannedNodesA"),
-                                        QLatin1String("scannedNodesB")};
-
 // The root object with the three record lists left empty.
 QJsonObject rootWithoutRecords(const AnalysisSession &session)
 {
@@ -46,7 +42,7 @@ QJsonObject rootWithoutRecords(const AnalysisSession &session)
     root.insert(QLatin1String("settings"), settingsToJson(session.settings));
     if (session.summary)
         root.insert(QLatin1String("summary"), scanSummaryToJson(*session.summary));
-    for (const QLatin1String key : recordListKeys)
+    for (const QLatin1String key : session::recordListKeys)
         root.insert(key, QJsonArray());
     if (!session.plannedActions.isEmpty()) {
         QJsonObject actions;
@@ -146,9 +142,9 @@ template<typename T, typename Writer> bool putElements(const QList<T> &items, Wr
 QJsonObject AnalysisSession::toJsonObject() const
 {
     QJsonObject root = rootWithoutRecords(*this);
-    root.insert(recordListKeys[0], json::arrayOf(matches, folderMatchToJson));
-    root.insert(recordListKeys[1], json::arrayOf(scannedNodesA, folderNodeToJson));
-    root.insert(recordListKeys[2], json::arrayOf(scannedNodesB, folderNodeToJson));
+    root.insert(session::recordListKeys[0], json::arrayOf(matches, folderMatchToJson));
+    root.insert(session::recordListKeys[1], json::arrayOf(scannedNodesA, folderNodeToJson));
+    root.insert(session::recordListKeys[2], json::arrayOf(scannedNodesB, folderNodeToJson));
     return root;
 }
 
@@ -164,7 +160,7 @@ bool session::write(const AnalysisSession &session, const TextSink &sink, qint64
     qsizetype copied = 0;
     bool ok = true;
     for (int i = 0; i < 3 && ok; ++i) {
-        const QByteArray emptyList = "\n    \"" + QByteArray(recordListKeys[i].data()) + "\": [\n";
+        const QByteArray emptyList = "\n    \"" + QByteArray(session::recordListKeys[i].data()) + "\": [\n";
         const qsizetype place = rootText.indexOf(emptyList, copied) + emptyList.size();
         ok = out.put(rootText.constData() + copied, place - copied);
         copied = place;

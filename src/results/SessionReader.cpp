@@ -643,13 +643,14 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
     // Which array holds each record list, by Qt's reading of the rest.
     QJsonObject root;
     bool restValid = false;
+    // The largest element's parse, on every thread of the pool at once.
+    qint64 largestParse = 0;
+    for (const ArrayFound &array : scan.arrays)
+        largestParse = std::max(largestParse, array.largestParse);
+    const qint64 parsesCost = largestParse * QThreadPool::globalInstance()->maxThreadCount();
     if (scan.errorAt < 0) {
         const qint64 budget = budgetOf(limits);
-        qint64 largestParse = 0;
-        for (const ArrayFound &array : scan.arrays)
-            largestParse = std::max(largestParse, array.largestParse);
-        const qint64 restCost = parsedCost(scan.restTally, scan.rest.size())
-                                + largestParse * QThreadPool::globalInstance()->maxThreadCount();
+        const qint64 restCost = parsedCost(scan.restTally, scan.rest.size()) + parsesCost;
         if (restCost > budget) {
             setError(error, memoryRefusal(restCost, budget));
             return std::nullopt;
@@ -671,11 +672,8 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
             }
         }
         qint64 records = 0;
-        qint64 largestParse = 0;
-        for (qsizetype i = 0; i < scan.arrays.size(); ++i) {
+        for (qsizetype i = 0; i < scan.arrays.size(); ++i)
             records += recordsCost(scan.arrays.at(i), kinds.at(i));
-            largestParse = std::max(largestParse, scan.arrays.at(i).largestParse);
-        }
         if (records > limits.amplificationCheckedAbove && records / limits.maxMemoryPerByte > bytes.size()) {
             setError(error, QStringLiteral("Refusing a session whose records would need about %1 of memory, "
                                            "%2 times the size of its file.")
@@ -683,7 +681,7 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
                                 .arg(records / std::max<qint64>(bytes.size(), 1)));
             return std::nullopt;
         }
-        const qint64 needed = records + largestParse * QThreadPool::globalInstance()->maxThreadCount();
+        const qint64 needed = records + parsesCost;
         const qint64 budget = budgetOf(limits);
         if (needed > budget) {
             setError(error, memoryRefusal(needed, budget));

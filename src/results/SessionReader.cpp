@@ -745,19 +745,20 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
 
 std::optional<AnalysisSession> session::load(const QString &path, const ReadLimits &limits, QString *error)
 {
-    const platform::PathStatus status = platform::pathStatus(path);
-    if (status.kind == platform::PathKind::regularFile && status.size > limits.maxFileBytes) {
-        setError(error, QStringLiteral("File too large for a session (%1 bytes).").arg(status.size));
+    const auto tooLarge = [error](qint64 size) {
+        setError(error, QStringLiteral("File too large for a session (%1 bytes).").arg(size));
         return std::nullopt;
-    }
+    };
+    const platform::PathStatus status = platform::pathStatus(path);
+    if (status.kind == platform::PathKind::regularFile && status.size > limits.maxFileBytes)
+        return tooLarge(status.size);
     // Through the platform, so that a name that is not valid UTF-8 is found.
     QByteArray bytes;
     if (!platform::readWholeFile(path, &bytes, error))
         return std::nullopt;
-    if (bytes.size() > limits.maxFileBytes) {
-        setError(error, QStringLiteral("File too large for a session (%1 bytes).").arg(bytes.size()));
-        return std::nullopt;
-    }
+    // The file may have grown since its size was read.
+    if (bytes.size() > limits.maxFileBytes)
+        return tooLarge(bytes.size());
     return read(bytes, limits, error);
 }
 

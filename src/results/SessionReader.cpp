@@ -8,11 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <numeric>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -22,6 +24,55 @@
 namespace qv {
 
 namespace {
+
+// Large enough that a slice outweighs its scheduling.
+constexpr qsizetype sliceSize = 256;
+
+qsizetype sliceCount(qsizetype count)
+{
+    return (count + sliceSize - 1) / sliceSize;
+}
+
+/// Runs `work(slice, begin, end)` for the consecutive slices of [0, count)
+/// on the global thread pool and returns when every slice is done; a single
+/// slice runs in the calling thread.
+template<typename Work> void inSlices(qsizetype count, Work work)
+{
+    if (count <= sliceSize) {
+        if (count > 0)
+            work(qsizetype(0), qsizetype(0), count);
+        return;
+    }
+    QList<qsizetype> slices(sliceCount(count));
+    std::iota(slices.begin(), slices.end(), qsizetype(0));
+    QtConcurrent::blockingMap(slices, [&](const qsizetype &slice) {
+        work(slice, slice * sliceSize, std::min((slice + 1) * sliceSize, count));
+    });
+}
+
+/// As json::listOf, with the elements read on the thread pool; the list keeps the
+/// array's order.
+template<typename T, typename Reader> QList<T> listOfInParallel(const QJsonValue &value, Reader read)
+{
+    const QJsonArray array = value.toArray();
+    const qsizetype count = array.size();
+    QList<QList<T>> slices(sliceCount(count));
+    QList<T> *const sliceData = slices.data();
+    inSlices(count, [&](qsizetype index, qsizetype begin, qsizetype end) {
+        QList<T> &slice = sliceData[index];
+        slice.reserve(end - begin);
+        for (qsizetype i = begin; i < end; ++i)
+            slice.append(read(array.at(i).toObject()));
+    });
+    QList<T> items;
+    items.reserve(count);
+    for (QList<T> &slice : slices) {
+        for (T &item : slice)
+            items.append(std::move(item));
+        slice = {};
+    }
+    return items;
+}
 
 void setError(QString *error, const QString &text)
 {
@@ -593,7 +644,7 @@ template<typename T> void releaseList(QList<T> &list)
     QList<T> held = std::move(list);
     if (held.isDetached()) {
         T *const items = held.data();
-        json::inSlices(held.size(), [items](qsizetype, qsizetype begin, qsizetype end) {
+        inSlices(held.size(), [items](qsizetype, qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i)
                 release(items[i]);
         });
@@ -625,11 +676,9 @@ std::optional<AnalysisSession> session::readWholeDocument(const QByteArray &byte
 
     AnalysisSession session;
     readRootMembers(root, session);
-    session.matches = json::listOfInParallel<FolderMatch>(root.value(session::recordListKeys[0]), folderMatchFromJson);
-    session.scannedNodesA =
-        json::listOfInParallel<FolderNode>(root.value(session::recordListKeys[1]), folderNodeFromJson);
-    session.scannedNodesB =
-        json::listOfInParallel<FolderNode>(root.value(session::recordListKeys[2]), folderNodeFromJson);
+    session.matches = listOfInParallel<FolderMatch>(root.value(session::recordListKeys[0]), folderMatchFromJson);
+    session.scannedNodesA = listOfInParallel<FolderNode>(root.value(session::recordListKeys[1]), folderNodeFromJson);
+    session.scannedNodesB = listOfInParallel<FolderNode>(root.value(session::recordListKeys[2]), folderNodeFromJson);
     readPlannedActions(root, session);
     return session;
 }

@@ -9,11 +9,42 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstring>
 #include <deque>
 
 namespace qv {
 
 namespace {
+
+/// The elements [begin, end) of an array member of the root object as
+/// QJsonDocument::Indented writes them there, each element's object two
+/// levels deep, joined by ",\n"; each element is written by Qt's own writer.
+template<typename T, typename Writer>
+QByteArray indentedElementsText(const QList<T> &items, qsizetype begin, qsizetype end, Writer write)
+{
+    QByteArray text;
+    for (qsizetype i = begin; i < end; ++i) {
+        // A document's text has its members one level deep and ends in
+        // "}\n"; strings never hold a raw line break, so every line moves
+        // two levels in.
+        const QByteArray element = QJsonDocument(write(items.at(i))).toJson(QJsonDocument::Indented);
+        if (i > begin)
+            text.append(",\n");
+        const char *line = element.constData();
+        const char *const last = line + element.size() - 1;
+        while (line < last) {
+            const char *lineEnd = static_cast<const char *>(memchr(line, '\n', size_t(last - line)));
+            if (!lineEnd)
+                lineEnd = last;
+            text.append("        ", 8);
+            text.append(line, lineEnd - line);
+            if (lineEnd < last)
+                text.append('\n');
+            line = lineEnd + 1;
+        }
+    }
+    return text;
+}
 
 QJsonObject settingsToJson(const AnalyzerSettings &settings)
 {
@@ -124,7 +155,7 @@ template<typename T, typename Writer> bool putElements(const QList<T> &items, Wr
                 weight += weightOf(items.at(next++));
             const qsizetype end = next;
             inFlight.push_back(QtConcurrent::run(
-                [&items, begin, end, write] { return json::indentedElementsText(items, begin, end, write); }));
+                [&items, begin, end, write] { return indentedElementsText(items, begin, end, write); }));
         }
         const QByteArray text = inFlight.front().takeResult();
         inFlight.pop_front();

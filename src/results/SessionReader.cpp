@@ -1,7 +1,6 @@
 #include "results/SessionFile.h"
 
 #include "engine/platform/Platform.h"
-#include "results/JsonHelpers.h"
 #include "results/ResultJson.h"
 
 #include <QJsonArray>
@@ -82,24 +81,6 @@ void setError(QString *error, const QString &text)
 
 const QString invalidRoot = QStringLiteral("Invalid JSON root object.");
 
-AnalyzerSettings settingsFromJson(const QJsonObject &object)
-{
-    const AnalyzerSettings defaults;
-    AnalyzerSettings settings;
-    settings.minFilesThreshold = object.value(QLatin1String("minFilesThreshold")).toInt(defaults.minFilesThreshold);
-    settings.minSizeBytesThreshold =
-        json::readInt64(object.value(QLatin1String("minSizeBytesThreshold")), defaults.minSizeBytesThreshold);
-    settings.similarityThreshold =
-        object.value(QLatin1String("similarityThreshold")).toDouble(defaults.similarityThreshold);
-    settings.ignoreHiddenAndSystemFiles =
-        object.value(QLatin1String("ignoreHiddenAndSystemFiles")).toBool(defaults.ignoreHiddenAndSystemFiles);
-    settings.enableSampleHashing =
-        object.value(QLatin1String("enableSampleHashing")).toBool(defaults.enableSampleHashing);
-    settings.parallelDistinctVolumes =
-        object.value(QLatin1String("parallelDistinctVolumes")).toBool(defaults.parallelDistinctVolumes);
-    return settings;
-}
-
 // Every member of the root but the three record lists, in reading order.
 void readRootMembers(const QJsonObject &root, AnalysisSession &session)
 {
@@ -113,7 +94,7 @@ void readRootMembers(const QJsonObject &root, AnalysisSession &session)
     session.includeIntraVolumeDuplicates = root.value(QLatin1String("includeIntraVolumeDuplicates")).toBool(true);
     const QJsonValue settings = root.value(QLatin1String("settings"));
     if (settings.isObject())
-        session.settings = settingsFromJson(settings.toObject());
+        session.settings = analyzerSettingsFromJson(settings.toObject());
     const QJsonValue summary = root.value(QLatin1String("summary"));
     if (summary.isObject())
         session.summary = scanSummaryFromJson(summary.toObject());

@@ -46,18 +46,6 @@ QByteArray indentedElementsText(const QList<T> &items, qsizetype begin, qsizetyp
     return text;
 }
 
-QJsonObject settingsToJson(const AnalyzerSettings &settings)
-{
-    QJsonObject object;
-    object.insert(QLatin1String("minFilesThreshold"), settings.minFilesThreshold);
-    object.insert(QLatin1String("minSizeBytesThreshold"), settings.minSizeBytesThreshold);
-    object.insert(QLatin1String("similarityThreshold"), settings.similarityThreshold);
-    object.insert(QLatin1String("ignoreHiddenAndSystemFiles"), settings.ignoreHiddenAndSystemFiles);
-    object.insert(QLatin1String("enableSampleHashing"), settings.enableSampleHashing);
-    object.insert(QLatin1String("parallelDistinctVolumes"), settings.parallelDistinctVolumes);
-    return object;
-}
-
 // The root object with the three record lists left empty.
 QJsonObject rootWithoutRecords(const AnalysisSession &session)
 {
@@ -70,7 +58,7 @@ QJsonObject rootWithoutRecords(const AnalysisSession &session)
     if (!session.folderBPath.isEmpty())
         root.insert(QLatin1String("folderBPath"), session.folderBPath);
     root.insert(QLatin1String("includeIntraVolumeDuplicates"), session.includeIntraVolumeDuplicates);
-    root.insert(QLatin1String("settings"), settingsToJson(session.settings));
+    root.insert(QLatin1String("settings"), analyzerSettingsToJson(session.settings));
     if (session.summary)
         root.insert(QLatin1String("summary"), scanSummaryToJson(*session.summary));
     for (const QLatin1String key : session::recordListKeys)

@@ -243,4 +243,34 @@ ScanSummary scanSummaryFromJson(const QJsonObject &object)
     return summary;
 }
 
+QJsonObject analyzerSettingsToJson(const AnalyzerSettings &settings)
+{
+    QJsonObject object;
+    object.insert(QLatin1String("minFilesThreshold"), settings.minFilesThreshold);
+    object.insert(QLatin1String("minSizeBytesThreshold"), settings.minSizeBytesThreshold);
+    object.insert(QLatin1String("similarityThreshold"), settings.similarityThreshold);
+    object.insert(QLatin1String("ignoreHiddenAndSystemFiles"), settings.ignoreHiddenAndSystemFiles);
+    object.insert(QLatin1String("enableSampleHashing"), settings.enableSampleHashing);
+    object.insert(QLatin1String("parallelDistinctVolumes"), settings.parallelDistinctVolumes);
+    return object;
+}
+
+AnalyzerSettings analyzerSettingsFromJson(const QJsonObject &object)
+{
+    const AnalyzerSettings defaults;
+    AnalyzerSettings settings;
+    settings.minFilesThreshold = object.value(QLatin1String("minFilesThreshold")).toInt(defaults.minFilesThreshold);
+    settings.minSizeBytesThreshold =
+        json::readInt64(object.value(QLatin1String("minSizeBytesThreshold")), defaults.minSizeBytesThreshold);
+    settings.similarityThreshold =
+        object.value(QLatin1String("similarityThreshold")).toDouble(defaults.similarityThreshold);
+    settings.ignoreHiddenAndSystemFiles =
+        object.value(QLatin1String("ignoreHiddenAndSystemFiles")).toBool(defaults.ignoreHiddenAndSystemFiles);
+    settings.enableSampleHashing =
+        object.value(QLatin1String("enableSampleHashing")).toBool(defaults.enableSampleHashing);
+    settings.parallelDistinctVolumes =
+        object.value(QLatin1String("parallelDistinctVolumes")).toBool(defaults.parallelDistinctVolumes);
+    return settings;
+}
+
 } // namespace qv

@@ -15,11 +15,13 @@ QJsonObject folderNodeToJson(const FolderNode &node);
 QJsonObject folderMatchToJson(const FolderMatch &match);
 /// `scannedInParallel` is never written.
 QJsonObject scanSummaryToJson(const ScanSummary &summary);
+QJsonObject analyzerSettingsToJson(const AnalyzerSettings &settings);
 
 FileItem fileItemFromJson(const QJsonObject &object);
 FileComparison fileComparisonFromJson(const QJsonObject &object);
 FolderNode folderNodeFromJson(const QJsonObject &object);
 FolderMatch folderMatchFromJson(const QJsonObject &object);
 ScanSummary scanSummaryFromJson(const QJsonObject &object);
+AnalyzerSettings analyzerSettingsFromJson(const QJsonObject &object);
 
 } // namespace qv

@@ -12,6 +12,10 @@
 /// AnalysisSession and for tests that cannot write or fill gigabytes.
 namespace qv::session {
 
+/// The root's three record lists, in the order the root keeps its keys.
+inline constexpr QLatin1String recordListKeys[] = {QLatin1String("matches"), QLatin1String("scannedNodesA"),
+                                                   QLatin1String("scannedNodesB")};
+
 struct ReadLimits {
     /// A larger file is refused before it is read.
     qint64 maxFileBytes = AnalysisSession::maxFileBytes;

@@ -1,18 +1,19 @@
 #include "results/SessionFile.h"
 
 #include "engine/platform/Platform.h"
-#include "results/JsonHelpers.h"
 #include "results/ResultJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <numeric>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,6 +24,55 @@ namespace qv {
 
 namespace {
 
+// Large enough that a slice outweighs its scheduling.
+constexpr qsizetype sliceSize = 256;
+
+qsizetype sliceCount(qsizetype count)
+{
+    return (count + sliceSize - 1) / sliceSize;
+}
+
+/// Runs `work(slice, begin, end)` for the consecutive slices of [0, count)
+/// on the global thread pool and returns when every slice is done; a single
+/// slice runs in the calling thread.
+template<typename Work> void inSlices(qsizetype count, Work work)
+{
+    if (count <= sliceSize) {
+        if (count > 0)
+            work(qsizetype(0), qsizetype(0), count);
+        return;
+    }
+    QList<qsizetype> slices(sliceCount(count));
+    std::iota(slices.begin(), slices.end(), qsizetype(0));
+    QtConcurrent::blockingMap(slices, [&](const qsizetype &slice) {
+        work(slice, slice * sliceSize, std::min((slice + 1) * sliceSize, count));
+    });
+}
+
+/// As json::listOf, with the elements read on the thread pool; the list keeps the
+/// array's order.
+template<typename T, typename Reader> QList<T> listOfInParallel(const QJsonValue &value, Reader read)
+{
+    const QJsonArray array = value.toArray();
+    const qsizetype count = array.size();
+    QList<QList<T>> slices(sliceCount(count));
+    QList<T> *const sliceData = slices.data();
+    inSlices(count, [&](qsizetype index, qsizetype begin, qsizetype end) {
+        QList<T> &slice = sliceData[index];
+        slice.reserve(end - begin);
+        for (qsizetype i = begin; i < end; ++i)
+            slice.append(read(array.at(i).toObject()));
+    });
+    QList<T> items;
+    items.reserve(count);
+    for (QList<T> &slice : slices) {
+        for (T &item : slice)
+            items.append(std::move(item));
+        slice = {};
+    }
+    return items;
+}
+
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -30,27 +80,6 @@ void setError(QString *error, const QString &text)
 }
 
 const QString invalidRoot = QStringLiteral("Invalid JSON root object.");
-
-AnalyzerSettings settingsFromJson(const QJsonObject &object)
-{
-    const AnalyzerSettings defaults;
-    AnalyzerSettings settings;
-    settings.minFilesThreshold = object.value(QLatin1String("minFilesThreshold")).toInt(defaults.minFilesThreshold);
-    settings.minSizeBytesThreshold =
-        json::readInt64(object.value(QLatin1String("minSizeBytesThreshold")), defaults.minSizeBytesThreshold);
-    settings.similarityThreshold =
-        object.value(QLatin1String("similarityThreshold")).toDouble(defaults.similarityThreshold);
-    settings.ignoreHiddenAndSystemFiles =
-        object.value(QLatin1String("ignoreHiddenAndSystemFiles")).toBool(defaults.ignoreHiddenAndSystemFiles);
-    settings.enableSampleHashing =
-        object.value(QLatin1String("enableSampleHashing")).toBool(defaults.enableSampleHashing);
-    settings.parallelDistinctVolumes =
-        object.value(QLatin1String("parallelDistinctVolumes")).toBool(defaults.parallelDistinctVolumes);
-    return settings;
-}
-
-const QLatin1String recordListKeys[] = {QLatin1String("matches"), QLatin1String("scannedNodesA"),
-                                        QLatin1String("scannedNodesB")};
 
 // Every member of the root but the three record lists, in reading order.
 void readRootMembers(const QJsonObject &root, AnalysisSession &session)
@@ -65,7 +94,7 @@ void readRootMembers(const QJsonObject &root, AnalysisSession &session)
     session.includeIntraVolumeDuplicates = root.value(QLatin1String("includeIntraVolumeDuplicates")).toBool(true);
     const QJsonValue settings = root.value(QLatin1String("settings"));
     if (settings.isObject())
-        session.settings = settingsFromJson(settings.toObject());
+        session.settings = analyzerSettingsFromJson(settings.toObject());
     const QJsonValue summary = root.value(QLatin1String("summary"));
     if (summary.isObject())
         session.summary = scanSummaryFromJson(summary.toObject());
@@ -596,7 +625,7 @@ template<typename T> void releaseList(QList<T> &list)
     QList<T> held = std::move(list);
     if (held.isDetached()) {
         T *const items = held.data();
-        json::inSlices(held.size(), [items](qsizetype, qsizetype begin, qsizetype end) {
+        inSlices(held.size(), [items](qsizetype, qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i)
                 release(items[i]);
         });
@@ -628,9 +657,9 @@ std::optional<AnalysisSession> session::readWholeDocument(const QByteArray &byte
 
     AnalysisSession session;
     readRootMembers(root, session);
-    session.matches = json::listOfInParallel<FolderMatch>(root.value(recordListKeys[0]), folderMatchFromJson);
-    session.scannedNodesA = json::listOfInParallel<FolderNode>(root.value(recordListKeys[1]), folderNodeFromJson);
-    session.scannedNodesB = json::listOfInParallel<FolderNode>(root.value(recordListKeys[2]), folderNodeFromJson);
+    session.matches = listOfInParallel<FolderMatch>(root.value(session::recordListKeys[0]), folderMatchFromJson);
+    session.scannedNodesA = listOfInParallel<FolderNode>(root.value(session::recordListKeys[1]), folderNodeFromJson);
+    session.scannedNodesB = listOfInParallel<FolderNode>(root.value(session::recordListKeys[2]), folderNodeFromJson);
     readPlannedActions(root, session);
     return session;
 }
@@ -644,13 +673,14 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
     // Which array holds each record list, by Qt's reading of the rest.
     QJsonObject root;
     bool restValid = false;
+    // The largest element's parse, on every thread of the pool at once.
+    qint64 largestParse = 0;
+    for (const ArrayFound &array : scan.arrays)
+        largestParse = std::max(largestParse, array.largestParse);
+    const qint64 parsesCost = largestParse * QThreadPool::globalInstance()->maxThreadCount();
     if (scan.errorAt < 0) {
         const qint64 budget = budgetOf(limits);
-        qint64 largestParse = 0;
-        for (const ArrayFound &array : scan.arrays)
-            largestParse = std::max(largestParse, array.largestParse);
-        const qint64 restCost = parsedCost(scan.restTally, scan.rest.size())
-                                + largestParse * QThreadPool::globalInstance()->maxThreadCount();
+        const qint64 restCost = parsedCost(scan.restTally, scan.rest.size()) + parsesCost;
         if (restCost > budget) {
             setError(error, memoryRefusal(restCost, budget));
             return std::nullopt;
@@ -664,7 +694,7 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
     int holder[3] = {-1, -1, -1};
     if (restValid && scan.rootIsObject) {
         for (int list = 0; list < 3; ++list) {
-            const QJsonValue value = root.value(recordListKeys[list]);
+            const QJsonValue value = root.value(session::recordListKeys[list]);
             const int index = value.toArray().at(0).toInt(-1);
             if (value.isArray() && index >= 0 && index < kinds.size()) {
                 holder[list] = index;
@@ -672,11 +702,8 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
             }
         }
         qint64 records = 0;
-        qint64 largestParse = 0;
-        for (qsizetype i = 0; i < scan.arrays.size(); ++i) {
+        for (qsizetype i = 0; i < scan.arrays.size(); ++i)
             records += recordsCost(scan.arrays.at(i), kinds.at(i));
-            largestParse = std::max(largestParse, scan.arrays.at(i).largestParse);
-        }
         if (records > limits.amplificationCheckedAbove && records / limits.maxMemoryPerByte > bytes.size()) {
             setError(error, QStringLiteral("Refusing a session whose records would need about %1 of memory, "
                                            "%2 times the size of its file.")
@@ -684,7 +711,7 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
                                 .arg(records / std::max<qint64>(bytes.size(), 1)));
             return std::nullopt;
         }
-        const qint64 needed = records + largestParse * QThreadPool::globalInstance()->maxThreadCount();
+        const qint64 needed = records + parsesCost;
         const qint64 budget = budgetOf(limits);
         if (needed > budget) {
             setError(error, memoryRefusal(needed, budget));
@@ -748,19 +775,20 @@ std::optional<AnalysisSession> session::read(const QByteArray &bytes, const Read
 
 std::optional<AnalysisSession> session::load(const QString &path, const ReadLimits &limits, QString *error)
 {
-    const platform::PathStatus status = platform::pathStatus(path);
-    if (status.kind == platform::PathKind::regularFile && status.size > limits.maxFileBytes) {
-        setError(error, QStringLiteral("File too large for a session (%1 bytes).").arg(status.size));
+    const auto tooLarge = [error](qint64 size) {
+        setError(error, QStringLiteral("File too large for a session (%1 bytes).").arg(size));
         return std::nullopt;
-    }
+    };
+    const platform::PathStatus status = platform::pathStatus(path);
+    if (status.kind == platform::PathKind::regularFile && status.size > limits.maxFileBytes)
+        return tooLarge(status.size);
     // Through the platform, so that a name that is not valid UTF-8 is found.
     QByteArray bytes;
     if (!platform::readWholeFile(path, &bytes, error))
         return std::nullopt;
-    if (bytes.size() > limits.maxFileBytes) {
-        setError(error, QStringLiteral("File too large for a session (%1 bytes).").arg(bytes.size()));
-        return std::nullopt;
-    }
+    // The file may have grown since its size was read.
+    if (bytes.size() > limits.maxFileBytes)
+        return tooLarge(bytes.size());
     return read(bytes, limits, error);
 }
 

@@ -9,27 +9,42 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstring>
 #include <deque>
 
 namespace qv {
 
 namespace {
 
-QJsonObject settingsToJson(const AnalyzerSettings &settings)
+/// The elements [begin, end) of an array member of the root object as
+/// QJsonDocument::Indented writes them there, each element's object two
+/// levels deep, joined by ",\n"; each element is written by Qt's own writer.
+template<typename T, typename Writer>
+QByteArray indentedElementsText(const QList<T> &items, qsizetype begin, qsizetype end, Writer write)
 {
-    QJsonObject object;
-    object.insert(QLatin1String("minFilesThreshold"), settings.minFilesThreshold);
-    object.insert(QLatin1String("minSizeBytesThreshold"), settings.minSizeBytesThreshold);
-    object.insert(QLatin1String("similarityThreshold"), settings.similarityThreshold);
-    object.insert(QLatin1String("ignoreHiddenAndSystemFiles"), settings.ignoreHiddenAndSystemFiles);
-    object.insert(QLatin1String("enableSampleHashing"), settings.enableSampleHashing);
-    object.insert(QLatin1String("parallelDistinctVolumes"), settings.parallelDistinctVolumes);
-    return object;
+    QByteArray text;
+    for (qsizetype i = begin; i < end; ++i) {
+        // A document's text has its members one level deep and ends in
+        // "}\n"; strings never hold a raw line break, so every line moves
+        // two levels in.
+        const QByteArray element = QJsonDocument(write(items.at(i))).toJson(QJsonDocument::Indented);
+        if (i > begin)
+            text.append(",\n");
+        const char *line = element.constData();
+        const char *const last = line + element.size() - 1;
+        while (line < last) {
+            const char *lineEnd = static_cast<const char *>(memchr(line, '\n', size_t(last - line)));
+            if (!lineEnd)
+                lineEnd = last;
+            text.append("        ", 8);
+            text.append(line, lineEnd - line);
+            if (lineEnd < last)
+                text.append('\n');
+            line = lineEnd + 1;
+        }
+    }
+    return text;
 }
-
-// In the order the root object keeps its keys.
-const QLatin1String recordListKeys[] = {QLatin1String("matches"), QLatin1String("scannedNodesA"),
-                                        QLatin1String("scannedNodesB")};
 
 // The root object with the three record lists left empty.
 QJsonObject rootWithoutRecords(const AnalysisSession &session)
@@ -43,10 +58,10 @@ QJsonObject rootWithoutRecords(const AnalysisSession &session)
     if (!session.folderBPath.isEmpty())
         root.insert(QLatin1String("folderBPath"), session.folderBPath);
     root.insert(QLatin1String("includeIntraVolumeDuplicates"), session.includeIntraVolumeDuplicates);
-    root.insert(QLatin1String("settings"), settingsToJson(session.settings));
+    root.insert(QLatin1String("settings"), analyzerSettingsToJson(session.settings));
     if (session.summary)
         root.insert(QLatin1String("summary"), scanSummaryToJson(*session.summary));
-    for (const QLatin1String key : recordListKeys)
+    for (const QLatin1String key : session::recordListKeys)
         root.insert(key, QJsonArray());
     if (!session.plannedActions.isEmpty()) {
         QJsonObject actions;
@@ -128,7 +143,7 @@ template<typename T, typename Writer> bool putElements(const QList<T> &items, Wr
                 weight += weightOf(items.at(next++));
             const qsizetype end = next;
             inFlight.push_back(QtConcurrent::run(
-                [&items, begin, end, write] { return json::indentedElementsText(items, begin, end, write); }));
+                [&items, begin, end, write] { return indentedElementsText(items, begin, end, write); }));
         }
         const QByteArray text = inFlight.front().takeResult();
         inFlight.pop_front();
@@ -146,9 +161,9 @@ template<typename T, typename Writer> bool putElements(const QList<T> &items, Wr
 QJsonObject AnalysisSession::toJsonObject() const
 {
     QJsonObject root = rootWithoutRecords(*this);
-    root.insert(recordListKeys[0], json::arrayOf(matches, folderMatchToJson));
-    root.insert(recordListKeys[1], json::arrayOf(scannedNodesA, folderNodeToJson));
-    root.insert(recordListKeys[2], json::arrayOf(scannedNodesB, folderNodeToJson));
+    root.insert(session::recordListKeys[0], json::arrayOf(matches, folderMatchToJson));
+    root.insert(session::recordListKeys[1], json::arrayOf(scannedNodesA, folderNodeToJson));
+    root.insert(session::recordListKeys[2], json::arrayOf(scannedNodesB, folderNodeToJson));
     return root;
 }
 
@@ -164,7 +179,7 @@ bool session::write(const AnalysisSession &session, const TextSink &sink, qint64
     qsizetype copied = 0;
     bool ok = true;
     for (int i = 0; i < 3 && ok; ++i) {
-        const QByteArray emptyList = "\n    \"" + QByteArray(recordListKeys[i].data()) + "\": [\n";
+        const QByteArray emptyList = "\n    \"" + QByteArray(session::recordListKeys[i].data()) + "\": [\n";
         const qsizetype place = rootText.indexOf(emptyList, copied) + emptyList.size();
         ok = out.put(rootText.constData() + copied, place - copied);
         copied = place;

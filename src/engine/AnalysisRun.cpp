@@ -1,11 +1,11 @@
 #include "engine/AnalysisRun.h"
 
+#include "engine/PoolWait.h"
 #include "engine/SanitizerHandOver.h"
 #include "engine/platform/Platform.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
-#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -92,13 +92,7 @@ void setScanFailure(AnalysisRunResult &run, bool single, AnalysisRoot root)
 // started yet runs right here.
 ScanResult waitForScan(QFuture<ScanResult> &future, const void *token)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const bool onPoolThread = pool->contains(QThread::currentThread());
-    if (onPoolThread)
-        pool->releaseThread();
-    future.waitForFinished();
-    if (onPoolThread)
-        pool->reserveThread();
+    waitOnGlobalPool(future);
     takeOver(token);
     return future.takeResult();
 }

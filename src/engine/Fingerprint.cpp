@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -49,10 +50,15 @@ void appendNameBytes(QByteArray &line, const QString &name)
     }
 }
 
-// Files as (name, size) in ascending name order.
-template<typename Files>
-QString fingerprintOf(const Files &sortedFiles, const QList<QPair<QString, QString>> &subfolders)
+// Files as (name, size).
+using NamedSizes = std::vector<std::pair<const QString *, qint64>>;
+
+// `sortedFiles` in ascending name order.
+QString fingerprintOf(const NamedSizes &sortedFiles, const QList<QPair<QString, QString>> &subfolders)
 {
+    if (sortedFiles.empty() && subfolders.isEmpty())
+        return QStringLiteral("empty-folder");
+
     std::vector<const QPair<QString, QString> *> sortedFolders;
     sortedFolders.reserve(size_t(subfolders.size()));
     for (const auto &folder : subfolders)
@@ -90,10 +96,7 @@ QString fingerprintOf(const Files &sortedFiles, const QList<QPair<QString, QStri
 
 QString computeStructuralFingerprint(const QList<FileItem> &files, const QList<QPair<QString, QString>> &subfolders)
 {
-    if (files.isEmpty() && subfolders.isEmpty())
-        return QStringLiteral("empty-folder");
-
-    std::vector<std::pair<const QString *, qint64>> sortedFiles;
+    NamedSizes sortedFiles;
     sortedFiles.reserve(size_t(files.size()));
     for (const FileItem &file : files)
         sortedFiles.emplace_back(&file.relativePath, file.size);
@@ -103,10 +106,7 @@ QString computeStructuralFingerprint(const QList<FileItem> &files, const QList<Q
 
 QString structuralFingerprintOfTable(const FileTable &files, const QList<QPair<QString, QString>> &subfolders)
 {
-    if (files.isEmpty() && subfolders.isEmpty())
-        return QStringLiteral("empty-folder");
-
-    std::vector<std::pair<const QString *, qint64>> sortedFiles;
+    NamedSizes sortedFiles;
     sortedFiles.reserve(size_t(files.size()));
     for (const FileTable::Row &row : files.rows())
         sortedFiles.emplace_back(&row.name, row.size);

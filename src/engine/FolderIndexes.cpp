@@ -1,6 +1,7 @@
 #include "engine/FolderIndexes.h"
 
-#include <QThread>
+#include "engine/PoolWait.h"
+
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -53,16 +54,8 @@ SampledKeys::SampledKeys(const Folders &folders)
             work(first);
         return;
     }
-    // The comparison may itself run as a pool task; while it waits, its
-    // thread is handed back to the pool so the work can never starve.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const bool onPoolThread = pool->contains(QThread::currentThread());
-    QFuture<void> done = QtConcurrent::map(pool, blocks, work);
-    if (onPoolThread)
-        pool->releaseThread();
-    done.waitForFinished();
-    if (onPoolThread)
-        pool->reserveThread();
+    // The comparison may itself run as a pool task.
+    waitOnGlobalPool(QtConcurrent::map(QThreadPool::globalInstance(), blocks, work));
 }
 
 FileKeyIndex::FileKeyIndex(const Folders &folders, const Folders *voters)

@@ -1,6 +1,7 @@
 #include "engine/FolderSubtrees.h"
 
 #include "engine/DirectoryEntries.h"
+#include "engine/RelativePaths.h"
 
 #include <algorithm>
 #include <numeric>
@@ -11,9 +12,7 @@ namespace {
 
 bool isStrictlyBelow(const QString &path, const QString &ancestor)
 {
-    if (ancestor.isEmpty())
-        return !path.isEmpty();
-    return path.size() > ancestor.size() && path.startsWith(ancestor) && path.at(ancestor.size()) == QLatin1Char('/');
+    return path.size() > ancestor.size() && isAtOrBelow(path, ancestor);
 }
 
 bool isChildOf(const QString &path, const QString &parent)

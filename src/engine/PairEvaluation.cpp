@@ -598,12 +598,9 @@ FolderMatch exactMatchFrom(const FolderNode &a, const FolderNode &b, MatchScope 
     items.reserve(size_t(files.files.size()));
     for (const LoadedFile &file : files.files)
         items.push_back(&file);
-    for (FileItem &item : firstByPath(items, kExactListedFiles)) {
-        QString path = item.relativePath;
-        FileItem copy = item;
-        match.identicalFiles.append(
-            FileComparison{std::move(path), std::move(copy), std::move(item), FileStatus::identical});
-    }
+    // Braced members are initialised in order: the copies come before the move.
+    for (FileItem &item : firstByPath(items, kExactListedFiles))
+        match.identicalFiles.append(FileComparison{item.relativePath, item, std::move(item), FileStatus::identical});
     match.category = MatchCategory::exactDuplicate;
     match.similarityScore = 1.0;
     match.commonFilesCount = a.totalFilesCount;

@@ -2,11 +2,11 @@
 
 #include "engine/DirectoryEntries.h"
 #include "engine/Fingerprint.h"
+#include "engine/PoolWait.h"
 #include "engine/platform/Platform.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -370,19 +370,13 @@ ScanResult ScannerEngine::scan(const QString &rootPath, const AnalyzerSettings &
                 enterLevelOut(records, computeLevelOut(records, index));
             continue;
         }
-        // A scan may itself run as a pool task; while it waits, its thread
-        // is handed back to the pool so the level can never starve.
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const bool onPoolThread = pool->contains(QThread::currentThread());
+        // A scan may itself run as a pool task.
         const std::vector<FolderRecord> &readOnly = records;
         QFuture<QList<LevelOut>> future = QtConcurrent::mappedReduced<QList<LevelOut>>(
-            pool, level, [&readOnly](int index) { return computeLevelOut(readOnly, index); },
+            QThreadPool::globalInstance(), level, [&readOnly](int index) { return computeLevelOut(readOnly, index); },
             [](QList<LevelOut> &list, const LevelOut &out) { list.append(out); }, QtConcurrent::OrderedReduce);
-        if (onPoolThread)
-            pool->releaseThread();
+        waitOnGlobalPool(future);
         QList<LevelOut> outs = future.result();
-        if (onPoolThread)
-            pool->reserveThread();
         for (LevelOut &out : outs)
             enterLevelOut(records, std::move(out));
     }

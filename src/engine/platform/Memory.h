@@ -4,8 +4,6 @@
 
 namespace qv::platform {
 
-/// The machine's memory in bytes; 0 when unknown.
-qint64 physicalMemoryBytes();
 /// What the system can still give this process without swapping: the
 /// memory it counts as available, within the limit of the process's control
 /// group when it has one; 0 when unknown.

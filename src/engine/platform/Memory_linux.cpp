@@ -53,11 +53,6 @@ constexpr int defaultTopPad = 128 * 1024;
 
 } // namespace
 
-qint64 physicalMemoryBytes()
-{
-    return pagesInBytes(_SC_PHYS_PAGES);
-}
-
 qint64 availableMemoryBytes()
 {
     qint64 available = kernelNumber("/proc/meminfo", "MemAvailable:");

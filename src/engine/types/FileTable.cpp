@@ -84,13 +84,6 @@ void FileTable::noteKey(QStringView key)
         m_keysAreFileNames = false;
 }
 
-void FileTable::clear()
-{
-    m_rows.clear();
-    m_irregular.clear();
-    m_keysAreFileNames = true;
-}
-
 void FileTable::insert(const QString &name, FileItem file)
 {
     const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), QStringView(name), nameBefore);

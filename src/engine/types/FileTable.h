@@ -39,7 +39,7 @@ public:
 
     class const_iterator {
     public:
-        using iterator_category = std::random_access_iterator_tag;
+        using iterator_category = std::forward_iterator_tag;
         using difference_type = qsizetype;
         using value_type = FileItem;
         using pointer = void;
@@ -72,7 +72,6 @@ public:
             ++m_at;
             return was;
         }
-        difference_type operator-(const const_iterator &other) const { return m_at - other.m_at; }
         bool operator==(const const_iterator &other) const = default;
 
     private:
@@ -93,8 +92,6 @@ public:
 
     qsizetype size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    void clear();
-    void reserve(qsizetype count) { m_rows.reserve(count); }
 
     /// Adds the file under `name`, or replaces the one held there. Each call
     /// may move the rows after it: build large tables with fromEntries.

@@ -315,7 +315,8 @@ void TestWindowLayout::look(QWidget *top, const QString &state, bool settle)
     for (const QString &fault : layoutFaults(top))
         m_faults << state + QStringLiteral(": ") + fault;
     for (QTreeView *view : top->findChildren<QTreeView *>()) {
-        if (!view->isVisibleTo(top))
+        // Qt's own file dialog lays out its columns itself.
+        if (!view->isVisibleTo(top) || qobject_cast<QFileDialog *>(view->window()))
             continue;
         const QStringList faults =
             qobject_cast<FolderTreeModel *>(view->model()) ? treeColumnFaults(view) : headerFaults(view);
